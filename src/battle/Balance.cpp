@@ -2,11 +2,6 @@
 
 namespace lumo {
 
-const Perks& Perks::None() {
-    static const Perks none;
-    return none;
-}
-
 namespace Balance {
 
 float BarrelWidth(int caliber) { return 0.7f + 0.12f * caliber; }
