@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+namespace lumo {
+
+// The power-up a gate grants; also the index into the battle's power levels.
+enum class GateType : int32_t {
+    Multi = 0,
+    Rapid = 1,
+    Lightning = 2,
+    Laser = 3,
+    Missile = 4,
+    Pierce = 5,
+    Shield = 6,
+    Shrapnel = 7,
+    Wingman = 8,
+    Plasma = 9,
+    Count = 10,
+};
+
+inline constexpr int GateTypeCount = static_cast<int>(GateType::Count);
+
+}  // namespace lumo
