@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+namespace lumo {
+
+// One change of a count, as announced by Inventory::Changed.
+struct ItemChange {
+    int itemId = 0;
+    int oldValue = 0;
+    int newValue = 0;
+    std::string source;  // the caller's reason, also the save reason
+
+    // In 64 bits: a count can go from 0 to the largest int and back.
+    long long Delta() const { return static_cast<long long>(newValue) - oldValue; }
+};
+
+}  // namespace lumo

@@ -1,0 +1,59 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "progress/SaveData.h"
+#include "shared/Event.h"
+
+namespace lumo {
+
+// Owner of the one SaveData record and its file in the persistent data folder
+// (see shared/Storage.h). Main thread only; events are raised synchronously.
+namespace SaveManager {
+
+inline constexpr const char* FileName = "lumoveldrix_save.json";
+inline constexpr int MaxTransactionKeys = 500;
+
+std::string PathMain();
+std::string PathTemp();
+std::string PathBackup();
+
+// Raised after every successful Save, with its reason.
+extern Event<const std::string&> Saved;
+// Raised whenever the record is replaced as a whole (Load, ReplaceAll, ResetLocal).
+extern Event<> Replaced;
+
+// The current record; loads it first when none is loaded yet. The reference stays valid for the
+// whole run: replacing the record assigns into the same object.
+SaveData& Data();
+bool IsLoaded();
+
+// Main file, else the backup, else a new record; never the temporary file.
+void Load();
+// Stamps the time, trims the ledger and writes through a temporary file with a backup.
+// False (and an error log line) when nothing is loaded or the write fails.
+bool Save(const std::string& reason);
+void ReplaceAll(SaveData next, const std::string& reason, bool write);
+// A new record that keeps only the pending redeem receipts; written with reason "logout_reset".
+void ResetLocal();
+// Records a won campaign level (1..100); does not save.
+void RecordWin(int level, int stars);
+
+std::string ToJson();
+std::string ToJson(const SaveData& data);
+// A migrated record from file text, or nothing (logged) when the text is empty or not a record.
+// A field of the wrong JSON type keeps the new-record value and logs a warning.
+std::optional<SaveData> FromJson(std::string_view text);
+
+bool IsTransactionGranted(const std::string& key);
+void MarkTransactionGranted(const std::string& key);
+
+void Migrate(SaveData& data);
+inline void Normalize(SaveData& data) { Migrate(data); }
+
+// Forgets the record and every event handler.
+void ResetForTests();
+
+}  // namespace SaveManager
+}  // namespace lumo

@@ -1,0 +1,54 @@
+#pragma once
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumo {
+
+// The persistent data folder and whole-file access to it (POSIX).
+//
+// Failures are never thrown: each function reports false or nothing and, when asked, a one-line
+// reason ("rename a -> b: No space left on device") for the caller's log line.
+namespace Storage {
+
+// Set once by the application at start. The environment variable LUMO_DATA_DIR, when set and
+// not empty, takes precedence, so tests and tools can point the game anywhere. With neither, the
+// current directory.
+void SetDataFolder(std::string folder);
+std::string DataFolder();
+std::string PathIn(std::string_view fileName);
+
+bool Exists(const std::string& path);
+
+std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr);
+
+// Creates the file's folder when missing, writes the text completely and flushes it to the disk.
+bool WriteAll(const std::string& path, std::string_view text, std::string* error = nullptr);
+
+// Crash-safe replace of mainPath by text:
+//   write tempPath completely and fsync it; if mainPath exists, rename it to backupPath
+//   (replacing an older backup); rename tempPath to mainPath; fsync the folder.
+// Each step is atomic, so at every instant either mainPath or backupPath is a complete file
+// (after the first successful replace). On failure mainPath or backupPath still holds the
+// previous text.
+bool ReplaceWithBackup(const std::string& mainPath, const std::string& tempPath, const std::string& backupPath,
+                       std::string_view text, std::string* error = nullptr);
+
+// Test seam over every file-system call made by this module (stat, mkdir, open, read, write,
+// fsync, close, rename, unlink), numbered from 1 since the last SetFaultForTests.
+// failAt = k makes the k-th call fail with errno `error` (EIO, ENOSPC, EROFS, ...). With crash,
+// the k-th call and every later one are not performed at all, as if the process had died just
+// before it (a crashed write first writes half its bytes); file descriptors are still closed.
+struct Fault {
+    int failAt = 0;  // 0: no fault
+    int error = EIO;
+    bool crash = false;
+};
+void SetFaultForTests(Fault fault);
+int OpCountForTests();
+// Clears the fault, the counter and the folder set by SetDataFolder.
+void ResetForTests();
+
+}  // namespace Storage
+}  // namespace lumo
