@@ -22,3 +22,18 @@ inline int FloorToInt(float v) {
 }
 
 }  // namespace lumo
+
+namespace lumo {
+
+// Trigonometry through double precision, rounded once to float: the same result on every
+// compiler and target, unlike the float overloads whose accuracy varies by library.
+inline float Sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
+inline float Cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
+inline float Atan2(float y, float x) {
+    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+inline float Pow(float b, float e) {
+    return static_cast<float>(std::pow(static_cast<double>(b), static_cast<double>(e)));
+}
+
+}  // namespace lumo

@@ -1,0 +1,379 @@
+#include "battle/Battle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "battle/Balance.h"
+#include "shared/MathUtil.h"
+
+namespace lumo {
+
+const char* FxTypeName(FxType t) {
+    static const char* const names[FxTypeCount] = {
+        "Hit",         "Debris",       "Explosion", "GateBreak",  "Shock",         "Orbital", "Hurt",
+        "Death",       "Coin",         "Muzzle",    "OverdriveOn", "OverdriveOff", "BossDeath", "SpikeDeath",
+        "Freeze",      "Win",          "Combo",     "CoreHit",    "MissileLaunch", "Zap",     "BossArrive",
+        "SpikeSpawn",  "Ready",        "Warn",      "Interrupt",  "PhaseShift",    "Swap",    "Revive",
+        "GenBreak",    "Deflect",      "ChargeFire", "Egg",
+    };
+    const int i = static_cast<int>(t);
+    return i >= 0 && i < FxTypeCount ? names[i] : "?";
+}
+
+Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carry)
+    : L(std::move(level)), loadout(lo), rng(L.level * 31 + 7) {
+    // Warm the lists up front so the frame step does not allocate in a running battle.
+    bolts.reserve(16);
+    missiles.reserve(64);
+    orbs.reserve(32);
+    spikes.reserve(2 * Balance::MaxShards + 8);
+    pending.reserve(256);
+    strikes.reserve(16);
+    fx.reserve(4096);
+
+    perks = lo.perks ? lo.perks : &Perks::None();
+    tier = Balance::TurretTier(lo);
+
+    const int n = L.CellCount();
+    heat.assign(n, 0.0f);
+    hp0 = L.hp;
+    hot.reserve(n);
+
+    shield = maxShield = 10 + 2.0f * lo.shieldLv;
+
+    remaining = 0;
+    for (int i = 0; i < n; i++) {
+        if (L.kind[i] != CellKind::Empty) remaining++;
+    }
+
+    // Boss set-up.
+    hoverY = L.big ? 35.0f : 39.0f;
+    for (Slab& s : L.slabs) {
+        if (s.id == 0) continue;
+        if (s.kind == CellKind::Core) {
+            ComputeSlabBox(s);
+            cores.push_back(&s);
+        } else if (s.kind == CellKind::Generator) {
+            ComputeSlabBox(s);
+            if (InBand(s.y)) guards.push_back(&s);
+        }
+    }
+    core = twinOpen = cores.empty() ? nullptr : cores.front();
+    bossDir = rng.Next(2) != 0 ? -1 : 1;
+
+    if (carry) {
+        power = carry->power;
+        caliber = carry->caliber;
+        shield = carry->shield;
+        maxShield = carry->maxShield;
+        charge = carry->charge;
+        coins = carry->coins;
+        score = carry->score;
+        bestCombo = carry->bestCombo;
+        destroyed = 0;
+    }
+}
+
+void Battle::ComputeSlabBox(Slab& s) const {
+    int c0 = C, c1 = -1, r0 = L.rows, r1 = -1;
+    for (int r = 0; r < L.rows; r++) {
+        for (int c = 0; c < C; c++) {
+            const int i = LevelData::Index(c, r);
+            if (L.slab[i] != s.id || L.kind[i] != s.kind) continue;
+            c0 = std::min(c0, c);
+            c1 = std::max(c1, c);
+            r0 = std::min(r0, r);
+            r1 = std::max(r1, r);
+        }
+    }
+    if (c1 < 0) return;
+    s.x = c0;
+    s.y = r0;
+    s.w = c1 - c0 + 1;
+    s.h = r1 - r0 + 1;
+}
+
+void Battle::Update(float dt) {
+    if (state != BattleState::Playing) return;
+    time += dt;
+    if (hurtFlash > 0) hurtFlash -= dt;
+    if (comboTimer > 0) {
+        comboTimer -= dt;
+        if (comboTimer <= 0) {
+            combo = 0;
+            lastMilestone = 0;
+        }
+    }
+    if (freeze > 0) freeze -= dt;
+    deflectFx = false;
+    if (overdrive > 0) {
+        overdrive -= dt;
+        if (overdrive <= 0) Emit(FxType::OverdriveOff, 18, 2.6f);
+    }
+
+    for (int k = static_cast<int>(hot.size()) - 1; k >= 0; k--) {
+        const int i = hot[k];
+        heat[i] -= 7 * dt;
+        if (heat[i] <= 0) {
+            heat[i] = 0;
+            hot[k] = hot.back();
+            hot.pop_back();
+        }
+    }
+    for (Slab& s : L.slabs) {
+        if (s.heat > 0) s.heat -= 5 * dt;
+    }
+
+    Scroll(dt);
+
+    if (!bossDying) {
+        Fire(dt);
+        Lightning(dt);
+        Laser(dt);
+        Missiles(dt);
+        Wingmen(dt);
+        Plasma(dt);
+        CellTick(dt);
+        BossUpdate(dt);
+    }
+
+    StepBullets(dt);
+    StepMissiles(dt);
+    StepOrbs(dt);
+    StepSpikes(dt);
+    StepPending(dt);
+
+    for (int k = static_cast<int>(bolts.size()) - 1; k >= 0; k--) {
+        bolts[k].ttl -= dt;
+        if (bolts[k].ttl <= 0) bolts.erase(bolts.begin() + k);
+    }
+
+    PlayerCollision(dt);
+    CheckEnd(dt);
+}
+
+void Battle::Scroll(float dt) {
+    if (freeze > 0 || bossDying) return;
+    float speed = L.speed;
+    if (overdrive > 0) speed *= Balance::OverdriveScrollMul;
+
+    while (lowRow < L.rows && (GridY0() + lowRow < 0.6f || RowEmpty(lowRow))) lowRow++;
+
+    if (GridY0() + lowRow > ViewTop * 0.62f) speed = L.speed * 3.5f;
+
+    if (!cores.empty() && !bossDying) {
+        if (bossHover) {
+            BossVertical(dt);
+            return;
+        }
+        if (GridY0() + L.bossRow <= hoverY) {
+            bossHover = true;
+            BossArrive();
+            Emit(FxType::BossArrive, 18, GridY0() + L.bossRow + L.bossH / 2.0f, 6);
+            BossVertical(dt);
+            return;
+        }
+    }
+    scroll += speed * dt;
+}
+
+void Battle::CheckEnd(float dt) {
+    if (shield <= 0) {
+        state = BattleState::Lost;
+        shield = 0;
+        Emit(FxType::Death, 18, 4.6f, 6);
+        return;
+    }
+    if (bossDying) {
+        endTimer -= dt;
+        if (endTimer <= 0) {
+            state = BattleState::Won;
+            Emit(FxType::Win, 18, ViewTop / 2);
+        }
+    }
+}
+
+lumo::Carry Battle::Carry() const {
+    lumo::Carry c;
+    c.power = power;
+    c.caliber = caliber;
+    c.shield = shield;
+    c.maxShield = maxShield;
+    c.charge = charge;
+    c.coins = coins;
+    c.score = score;
+    c.bestCombo = bestCombo;
+    return c;
+}
+
+void Battle::Emit(FxType t, float x, float y, int tint, float a) { fx.push_back(Fx{t, x, y, a, tint}); }
+
+void Battle::Hurt(float dmg, float x, float y, int source) {
+    shield -= dmg;
+    combo = 0;
+    lastMilestone = 0;
+    hurtFlash = 0.25f;
+    Emit(FxType::Hurt, x, y, source, dmg);
+}
+
+bool Battle::Occupied(int c, int r) const {
+    return c >= 0 && c < C && r >= 0 && r < L.rows && L.kind[LevelData::Index(c, r)] != CellKind::Empty;
+}
+
+bool Battle::RowEmpty(int r) const {
+    for (int c = 0; c < C; c++) {
+        if (L.kind[LevelData::Index(c, r)] != CellKind::Empty) return false;
+    }
+    return true;
+}
+
+bool Battle::InBand(int row) const { return row >= L.bossRow && row < L.bossRow + L.bossH; }
+
+int Battle::RowAt(float worldY) const { return FloorToInt(worldY - GridY0()); }
+
+Vec2 Battle::AimDir() const { return {Sin(aim), Cos(aim)}; }
+float Battle::BarrelWidth() const { return Balance::BarrelWidth(caliber); }
+float Battle::MuzzleDist() const { return Balance::MuzzleDist(tier, caliber); }
+int Battle::FirstVisibleRow() const { return std::max(0, RowAt(0)); }
+int Battle::LastVisibleRow() const { return std::min(L.rows - 1, RowAt(ViewTop)); }
+
+float Battle::Progress() const { return Clamp01(scroll / (ViewTop + L.rows - 2.6f)); }
+
+float Battle::DestroyedShare() const {
+    return L.totalCells <= 0 ? 0.0f : static_cast<float>(destroyed) / static_cast<float>(L.totalCells);
+}
+
+int Battle::Stars() const {
+    if (L.totalCells <= 0) return 1;
+    const float share = DestroyedShare();
+    if (share >= Balance::Star3) return 3;
+    if (share >= Balance::Star2) return 2;
+    return 1;
+}
+
+float Battle::Ch() const { return L.chapter <= 9 ? static_cast<float>(L.chapter) : 9 + 0.6f * (L.chapter - 9); }
+
+float Battle::Threat() const { return (0.62f + 0.085f * Ch() + 0.015f * L.wave) * (L.big ? 1.0f : 1.25f); }
+
+Mod Battle::Mods() const {
+    const auto& phases = L.def.phases;
+    if (phases.empty()) return Mod::None;
+    return phases[std::min<size_t>(static_cast<size_t>(std::max(bossPhase, 0)), phases.size() - 1)];
+}
+
+bool Battle::Has(Mod m) const { return lumo::Has(Mods(), m); }
+
+Vec2 Battle::BossCentre() const {
+    return {18 + bossApplied + bossShift, GridY0() + L.bossRow + L.bossH / 2.0f};
+}
+
+float Battle::BossHpFrac() const {
+    float have = 0, total = 0;
+    for (const Slab* s : cores) {
+        if (s->alive) have += std::max(s->hp, 0.0f);
+        total += s->maxHp;
+    }
+    return total == 0 ? 0.0f : have / total;
+}
+
+bool Battle::PhaseOut() const { return std::fmod(time, 4.0f) > 2.4f; }
+
+float Battle::DamageFactor() const { return perks->dmgMul * Balance::DamageMul(loadout.dmgLv); }
+
+namespace {
+
+class Fnv {
+public:
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; i++) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <typename T>
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    template <typename T>
+    void Array(const std::vector<T>& v) {
+        Value(v.size());
+        if (!v.empty()) Bytes(v.data(), v.size() * sizeof(T));
+    }
+    uint64_t h = 1469598103934665603ull;
+};
+
+}  // namespace
+
+uint64_t Battle::StateHash() const {
+    Fnv f;
+    f.Array(L.kind);
+    f.Array(L.hp);
+    f.Array(L.tint);
+    f.Array(L.slab);
+    for (const Slab& s : L.slabs) {
+        f.Value(s.id);
+        f.Value(s.x);
+        f.Value(s.y);
+        f.Value(s.w);
+        f.Value(s.h);
+        f.Value(s.kind);
+        f.Value(s.gate);
+        f.Value(s.hp);
+        f.Value(s.maxHp);
+        f.Value(s.timer);
+        f.Value(s.alive);
+        f.Value(s.regrown);
+    }
+    f.Value(state);
+    f.Value(time);
+    f.Value(aim);
+    f.Value(scroll);
+    f.Value(lowRow);
+    f.Value(endTimer);
+    f.Value(bossDying);
+    f.Value(shield);
+    f.Value(maxShield);
+    f.Value(power);
+    f.Value(caliber);
+    f.Value(freeze);
+    f.Value(overdrive);
+    f.Value(charge);
+    f.Value(destroyed);
+    f.Value(remaining);
+    f.Value(coins);
+    f.Value(coinFrac);
+    f.Value(score);
+    f.Value(combo);
+    f.Value(bestCombo);
+    f.Value(bulletCount);
+    for (int i = 0; i < bulletCount; i++) {
+        const Bullet& b = bullets[i];
+        f.Value(b.x);
+        f.Value(b.y);
+        f.Value(b.vx);
+        f.Value(b.vy);
+        f.Value(b.dmg);
+        f.Value(b.pierce);
+    }
+    f.Value(spikes.size());
+    for (const Spike& s : spikes) {
+        f.Value(s.x);
+        f.Value(s.y);
+        f.Value(s.hp);
+        f.Value(s.kind);
+    }
+    f.Value(missiles.size());
+    f.Value(orbs.size());
+    f.Value(pending.size());
+    f.Value(bossHover);
+    f.Value(bossPhase);
+    f.Value(bossApplied);
+    f.Value(bossX);
+    f.Value(stun);
+    f.Value(slamState);
+    return f.h;
+}
+
+}  // namespace lumo
