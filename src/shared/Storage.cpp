@@ -33,13 +33,17 @@ bool& Crashed() {
 
 // Every file-system call goes through here so that tests can fail or "crash" any one of them.
 // Returns false with errno set when the call must not be performed.
-bool Allow() {
+bool Allow(bool mutating = false) {
     const int k = ++OpCount();
     if (Crashed()) {
         errno = ECANCELED;
         return false;
     }
     const Fault& f = CurrentFault();
+    if (mutating && f.readOnly) {
+        errno = EROFS;
+        return false;
+    }
     if (f.failAt != k) return true;
     if (f.crash) {
         Crashed() = true;
@@ -51,15 +55,17 @@ bool Allow() {
 }
 
 int SysStat(const char* path, struct stat* st) { return Allow() ? ::stat(path, st) : -1; }
-int SysMkdir(const char* path) { return Allow() ? ::mkdir(path, 0755) : -1; }
-int SysOpen(const char* path, int flags) { return Allow() ? ::open(path, flags | O_CLOEXEC, 0644) : -1; }
+int SysMkdir(const char* path) { return Allow(true) ? ::mkdir(path, 0755) : -1; }
+int SysOpen(const char* path, int flags) {
+    return Allow((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0) ? ::open(path, flags | O_CLOEXEC, 0644) : -1;
+}
 ssize_t SysRead(int fd, char* buf, size_t n) { return Allow() ? ::read(fd, buf, n) : -1; }
 int SysFsync(int fd) { return Allow() ? ::fsync(fd) : -1; }
-int SysRename(const char* from, const char* to) { return Allow() ? ::rename(from, to) : -1; }
-int SysUnlink(const char* path) { return Allow() ? ::unlink(path) : -1; }
+int SysRename(const char* from, const char* to) { return Allow(true) ? ::rename(from, to) : -1; }
+int SysUnlink(const char* path) { return Allow(true) ? ::unlink(path) : -1; }
 
 ssize_t SysWrite(int fd, const char* buf, size_t n) {
-    if (Allow()) return ::write(fd, buf, n);
+    if (Allow(true)) return ::write(fd, buf, n);
     if (Crashed() && OpCount() == CurrentFault().failAt && n > 1) {
         // Dying in the middle of a write leaves part of it on disk.
         [[maybe_unused]] const ssize_t w = ::write(fd, buf, n / 2);

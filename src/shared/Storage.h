@@ -40,10 +40,12 @@ bool ReplaceWithBackup(const std::string& mainPath, const std::string& tempPath,
 // failAt = k makes the k-th call fail with errno `error` (EIO, ENOSPC, EROFS, ...). With crash,
 // the k-th call and every later one are not performed at all, as if the process had died just
 // before it (a crashed write first writes half its bytes); file descriptors are still closed.
+// readOnly makes every call that would change the disk fail with EROFS, as on a read-only mount.
 struct Fault {
     int failAt = 0;  // 0: no fault
     int error = EIO;
     bool crash = false;
+    bool readOnly = false;
 };
 void SetFaultForTests(Fault fault);
 int OpCountForTests();
