@@ -1,0 +1,182 @@
+#include "view/PostFx.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+#include "engine/Material.h"
+#include "engine/Node.h"
+#include "engine/Noise.h"
+#include "engine/RenderTexture.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "shared/Log.h"
+#include "shared/MathUtil.h"
+
+namespace lumo {
+
+PostFx* PostFx::I = nullptr;
+bool PostFx::Paused = false;
+
+namespace {
+
+constexpr int PassBright = 0;
+constexpr int PassDown = 1;
+constexpr int PassUp = 2;
+constexpr int PassComposite = 3;
+
+float MoveTowards(float v, float target, float maxDelta) {
+    if (std::abs(target - v) <= maxDelta) return target;
+    return v + (target > v ? maxDelta : -maxDelta);
+}
+
+}  // namespace
+
+void PostFx::SetHome(Vec3 p) {
+    home = p;
+    if (Node* n = GetNode()) n->SetPosition(p);
+}
+
+void PostFx::Flash(Color c, float a) {
+    if (a >= flash.a) flash = {c.r, c.g, c.b, a};
+}
+
+void PostFx::Kick(float amount) { chroma = std::max(chroma, amount); }
+
+void PostFx::Shake(float amount) { trauma = std::min(1.0f, std::max(trauma, amount)); }
+
+void PostFx::HitStop(float realSeconds) { stop = std::max(stop, realSeconds); }
+
+void PostFx::SlowMo(float scale, float realSeconds) {
+    slowTimer = realSeconds;
+    slowScale = scale;
+}
+
+void PostFx::ResetTime() {
+    stop = 0;
+    slowTimer = 0;
+    Time::SetTimeScale(Paused ? 0.0f : 1.0f);
+}
+
+float PostFx::Step(float unscaledDt, float unscaledTime) {
+    const float u = std::min(unscaledDt, 0.05f);
+    flash.a = MoveTowards(flash.a, 0, 2.2f * u);
+    chroma = chroma * (1.0f - Clamp01(1.0f - std::exp(-7.0f * u)));
+    trauma = MoveTowards(trauma, 0, 2.4f * u);
+
+    const float p = Noise::Perlin(38.0f * unscaledTime, 0);
+    const float q = Noise::Perlin(0, 41.0f * unscaledTime);
+    const float k = 1.3f * trauma * trauma;
+    if (Node* n = GetNode()) n->SetPosition(home + Vec3(2.0f * (p - 0.5f), 2.0f * (q - 0.5f), 0) * k);
+
+    float scale = 1;
+    if (Paused) {
+        scale = 0;
+    } else if (stop > 0) {
+        stop -= u;
+        scale = 0.04f;
+    } else if (slowTimer > 0) {
+        slowTimer -= u;
+        scale = slowScale;
+    }
+    Time::SetTimeScale(scale);
+    return scale;
+}
+
+int PostFx::ChainLevels(int w, int h) {
+    int n = 0;
+    while (w >= 16 && h >= 16 && n < 6) {
+        w /= 2;
+        h /= 2;
+        n++;
+    }
+    return n;
+}
+
+void PostFx::Render(RenderTexture* source, RenderTexture* destination) {
+    if (!mat || !source) {
+        Graphics::Blit(source, destination);
+        return;
+    }
+    mat->SetFloat("_Threshold", 0.42f);
+
+    int w = source->Width(), h = source->Height();
+    int n = 0;
+    while (w >= 16 && h >= 16 && n < 6) {
+        w /= 2;
+        h /= 2;
+        RenderTexture* rt = RenderTexture::GetTemporary(w, h, 0, FilterMode::Bilinear);
+        if (n == 0) {
+            Graphics::Blit(source, rt, mat, PassBright);
+        } else {
+            Graphics::Blit(chain[static_cast<size_t>(n - 1)], rt, mat, PassDown);
+        }
+        chain[static_cast<size_t>(n)] = rt;
+        n++;
+    }
+
+    RenderTexture* bloom = nullptr;
+    if (n > 0) {
+        RenderTexture* last = chain[static_cast<size_t>(n - 1)];
+        bloom = last;
+        for (int j = n - 2; j >= 0; j--) {
+            RenderTexture* level = chain[static_cast<size_t>(j)];
+            RenderTexture* rt = RenderTexture::GetTemporary(level->Width(), level->Height(), 0, FilterMode::Bilinear);
+            mat->SetTexture("_BaseTex", level);
+            Graphics::Blit(bloom, rt, mat, PassUp);
+            if (bloom != last) RenderTexture::ReleaseTemporary(bloom);
+            bloom = rt;
+        }
+    }
+
+    // A frame smaller than 16 pixels has no bloom level at all: composite without bloom.
+    mat->SetTexture("_BloomTex", bloom ? static_cast<TextureBase*>(bloom) : source);
+    mat->SetFloat("_Intensity", bloom ? 0.5f : 0.0f);
+    mat->SetFloat("_Chroma", chroma + 0.0012f);
+    mat->SetFloat("_Vignette", 0.9f);
+    mat->SetFloat("_Scan", 0.05f);
+    mat->SetFloat("_Overdrive", overdrive);
+    mat->SetColor("_Flash", flash);
+    Graphics::Blit(source, destination, mat, PassComposite);
+
+    if (n > 0 && bloom != chain[static_cast<size_t>(n - 1)]) RenderTexture::ReleaseTemporary(bloom);
+    for (int i = 0; i < n; i++) {
+        RenderTexture::ReleaseTemporary(chain[static_cast<size_t>(i)]);
+        chain[static_cast<size_t>(i)] = nullptr;
+    }
+    mat->SetTexture("_BaseTex", nullptr);
+    mat->SetTexture("_BloomTex", nullptr);
+}
+
+void PostFx::Awake() {
+    I = this;
+    Shader* shader = Resources::LoadShader("Shaders/LumoPost");
+    if (!shader || shader->PassCount() < 4) {
+        Log::Warning("[PostFx] shader \"Shaders/LumoPost\" missing or incomplete; drawing without bloom");
+    } else {
+        mat = Material::Create(shader, "LumoPost");
+    }
+    Camera* cam = GetNode()->GetComponent<Camera>();
+    if (cam && mat) {
+        cam->postProcess = [this](RenderTexture* src, RenderTexture* dst) { Render(src, dst); };
+    } else if (!cam) {
+        Log::Warning("[PostFx] not on a camera; the bloom is off");
+    }
+}
+
+void PostFx::Update() { Step(Time::UnscaledDeltaTime(), Time::UnscaledTime()); }
+
+void PostFx::OnDestroy() {
+    if (Camera* cam = GetNode()->GetComponent<Camera>()) cam->postProcess = nullptr;
+    Asset::Destroy(mat);
+    mat = nullptr;
+    if (I == this) I = nullptr;
+}
+
+void PostFx::ResetForTests() {
+    I = nullptr;
+    Paused = false;
+}
+
+}  // namespace lumo

@@ -1,0 +1,55 @@
+#pragma once
+#include <array>
+
+#include "engine/Component.h"
+#include "engine/Vec3.h"
+#include "shared/Color.h"
+
+namespace lumo {
+
+class Material;
+class RenderTexture;
+
+// The screen feel on the main camera: bloom, colour flash, chromatic kicks, trauma shake,
+// hit-stop, slow motion and the game-wide pause. The only place that sets the time scale.
+class PostFx : public Component {
+public:
+    static PostFx* I;
+    static bool Paused;
+
+    float overdrive = 0;
+    Material* mat = nullptr;
+    Color flash{0, 0, 0, 0};
+    float chroma = 0;
+    float trauma = 0;
+    float stop = 0;
+    float slowTimer = 0;
+    float slowScale = 1;
+    Vec3 home;
+    std::array<RenderTexture*, 6> chain{};
+
+    void SetHome(Vec3 p);
+    void Flash(Color c, float a);
+    void Kick(float amount);
+    void Shake(float amount);
+    void HitStop(float realSeconds);
+    void SlowMo(float scale, float realSeconds);
+    void ResetTime();
+
+    // One frame of the effects on unscaled time: fades, camera shake and the time scale.
+    // unscaledTime drives the shake noise. Returns the time scale it set.
+    float Step(float unscaledDt, float unscaledTime);
+    // The bloom chain and the composite; the camera's post-processing hook.
+    void Render(RenderTexture* source, RenderTexture* destination);
+    // Levels of the bloom chain for a source of this size (at most 6).
+    static int ChainLevels(int w, int h);
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Forgets the instance and the pause flag.
+    static void ResetForTests();
+};
+
+}  // namespace lumo

@@ -1,0 +1,110 @@
+#include "view/Sfx.h"
+
+#include <array>
+#include <map>
+
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Time.h"
+#include "shared/Log.h"
+#include "view/SfxState.h"
+#include "view/SoundSettings.h"
+
+namespace lumo::Sfx {
+
+namespace {
+
+struct State {
+    std::map<std::string, AssetRef<AudioClip>, std::less<>> clips;
+    std::map<std::string, float, std::less<>> lastPlayed;
+    std::array<AudioSource*, VoiceCount> voices{};
+    bool hasVoices = false;
+    int next = 0;
+    AudioSource* music = nullptr;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+}  // namespace
+
+void Init(Node* host) {
+    State& s = S();
+    if (s.hasVoices) return;
+    if (!host) {
+        Log::Warning("[Sfx] Init needs a host object; staying silent");
+        return;
+    }
+    if (Application::IsBatchMode()) Audio::SetListenerVolume(0);
+    for (AudioSource*& v : s.voices) v = host->AddComponent<AudioSource>();
+    s.hasVoices = true;
+    s.music = host->AddComponent<AudioSource>();
+    s.music->SetLoop(true);
+    s.music->SetVolume(0.3f);
+    for (auto& [name, samples] : BuildClips()) Add(name, samples);
+    Apply();
+}
+
+void Add(const std::string& name, const std::vector<float>& samples) {
+    AudioClip* clip = Resources::LoadAudioClip("Audio/" + name);
+    if (!clip) clip = AudioClip::Create(name, samples, Rate);
+    S().clips[name] = clip;
+}
+
+AudioClip* Clip(std::string_view name) {
+    auto& clips = S().clips;
+    auto it = clips.find(name);
+    return it == clips.end() ? nullptr : it->second.Get();
+}
+
+void Play(std::string_view name, float pitch, float volume, float minGap) {
+    State& s = S();
+    if (!s.hasVoices || !SoundSettings::SoundOn()) return;
+    const float now = Time::UnscaledTime();
+    auto it = s.lastPlayed.find(name);
+    if (minGap > 0 && it != s.lastPlayed.end() && now - it->second < minGap) return;
+    if (it == s.lastPlayed.end()) {
+        s.lastPlayed.emplace(std::string(name), now);
+    } else {
+        it->second = now;
+    }
+    AudioClip* clip = Clip(name);
+    if (!clip) return;
+    AudioSource* v = s.voices[static_cast<size_t>(s.next)];
+    s.next = (s.next + 1) % VoiceCount;
+    v->SetPitch(pitch);
+    v->SetVolume(volume);
+    v->SetClip(clip);
+    v->Play();
+}
+
+void MusicPitch(float p) {
+    AudioSource* m = S().music;
+    if (!m) return;
+    const float pitch = m->Pitch();
+    m->SetPitch(pitch + (p - pitch) * 0.1f);
+}
+
+void Apply() {
+    State& s = S();
+    if (!s.music) return;
+    if (!SoundSettings::MusicOn()) {
+        if (s.music->IsPlaying()) s.music->Stop();
+    } else if (!s.music->IsPlaying()) {
+        s.music->SetClip(Clip("music"));
+        s.music->Play();
+    }
+}
+
+void ResetForTests() {
+    S() = State{};
+    Detail::Rng() = Random(5);
+}
+
+}  // namespace lumo::Sfx

@@ -1,0 +1,49 @@
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lumo {
+
+class AudioClip;
+class Node;
+
+// Every sound of the game is synthesised at start into mono clips at 44100 Hz; effects play on
+// twelve voices in rotation with a per-name minimum gap. Tests start clean with ResetForTests().
+namespace Sfx {
+
+constexpr int Rate = 44100;
+constexpr int VoiceCount = 12;
+constexpr int MusicLength = 756000;
+// Wave shapes: 0 sine, 1 square, 2 sawtooth.
+constexpr int Sine = 0;
+constexpr int Square = 1;
+constexpr int Saw = 2;
+
+float Wave(int shape, float phase);
+
+// These draw their noise from the effects' generator (seed 5), so the order of calls matters.
+std::vector<float> Tone(float dur, float f0, float f1, float vol, float noise, int shape);
+std::vector<float> Boom(float dur, float vol);
+std::vector<float> Seq(std::span<const float> notes, float each, float vol, int shape);
+// Uses its own generator (seed 11).
+std::vector<float> Music();
+
+// The whole clip table in build order, synthesised from a freshly seeded generator: the same
+// samples on every call and every run.
+std::vector<std::pair<std::string, std::vector<float>>> BuildClips();
+
+void Init(Node* host);
+void Add(const std::string& name, const std::vector<float>& samples);
+AudioClip* Clip(std::string_view name);
+void Play(std::string_view name, float pitch = 1, float volume = 1, float minGap = 0);
+void MusicPitch(float p);
+void Apply();
+
+// Forgets voices, clips and play times and reseeds the generator.
+void ResetForTests();
+
+}  // namespace Sfx
+}  // namespace lumo

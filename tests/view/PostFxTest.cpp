@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "engine/Asset.h"
+#include "engine/Camera.h"
+#include "engine/Material.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "view/PostFx.h"
+
+namespace lumo {
+namespace {
+
+class PostFxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::ResetForTests();
+        PostFx::ResetForTests();
+        Node* cam = Node::Create("Main Camera");
+        cam->AddComponent<Camera>();
+        fx = cam->AddComponent<PostFx>();
+    }
+    void TearDown() override {
+        Scene::ResetForTests();
+        Asset::DestroyAllForTests();
+        PostFx::ResetForTests();
+        Time::ResetForTests();
+    }
+    // Steps the effects by dt and returns the time scale they set.
+    float Frame(float dt) {
+        t += dt;
+        const float s = fx->Step(dt, t);
+        EXPECT_EQ(Time::TimeScale(), s);
+        return s;
+    }
+    PostFx* fx = nullptr;
+    float t = 0;
+};
+
+TEST_F(PostFxTest, WakingSetsTheInstance) { EXPECT_EQ(PostFx::I, fx); }
+
+TEST_F(PostFxTest, HitStopTakesPrecedenceThenSlowMotionResumes) {
+    fx->SlowMo(0.3f, 0.5f);
+    fx->HitStop(0.05f);
+    fx->HitStop(0.1f);
+    EXPECT_FLOAT_EQ(fx->stop, 0.1f) << "the longer hit-stop wins";
+    EXPECT_FLOAT_EQ(Frame(0.04f), 0.04f);
+    EXPECT_FLOAT_EQ(Frame(0.04f), 0.04f);
+    EXPECT_FLOAT_EQ(Frame(0.04f), 0.04f) << "0.02 s were left";
+    EXPECT_FLOAT_EQ(fx->slowTimer, 0.5f) << "slow motion waits during a hit-stop";
+    EXPECT_FLOAT_EQ(Frame(0.04f), 0.3f);
+    for (int i = 0; i < 12; i++) EXPECT_FLOAT_EQ(Frame(0.04f), 0.3f);
+    EXPECT_FLOAT_EQ(Frame(0.04f), 1.0f);
+}
+
+TEST_F(PostFxTest, LongFramesCountAsAtMostFiftyMilliseconds) {
+    fx->HitStop(0.1f);
+    EXPECT_FLOAT_EQ(Frame(1.0f), 0.04f);
+    EXPECT_FLOAT_EQ(fx->stop, 0.05f);
+    fx->Flash({1, 1, 1, 1}, 1);
+    Frame(1.0f);
+    EXPECT_FLOAT_EQ(fx->flash.a, 1 - 2.2f * 0.05f);
+}
+
+TEST_F(PostFxTest, SlowMoReplacesScaleAndTime) {
+    fx->SlowMo(0.3f, 2);
+    fx->SlowMo(0.6f, 0.1f);
+    EXPECT_FLOAT_EQ(fx->slowScale, 0.6f);
+    EXPECT_FLOAT_EQ(fx->slowTimer, 0.1f);
+    EXPECT_FLOAT_EQ(Frame(0.05f), 0.6f);
+    EXPECT_FLOAT_EQ(Frame(0.05f), 0.6f);
+    EXPECT_FLOAT_EQ(Frame(0.05f), 1.0f);
+}
+
+TEST_F(PostFxTest, PauseFreezesTimeAndPendingEffects) {
+    fx->HitStop(0.1f);
+    fx->SlowMo(0.5f, 1);
+    PostFx::Paused = true;
+    for (int i = 0; i < 10; i++) EXPECT_EQ(Frame(0.05f), 0.0f);
+    EXPECT_FLOAT_EQ(fx->stop, 0.1f);
+    EXPECT_FLOAT_EQ(fx->slowTimer, 1.0f);
+    fx->ResetTime();
+    EXPECT_EQ(fx->stop, 0);
+    EXPECT_EQ(fx->slowTimer, 0);
+    EXPECT_EQ(Time::TimeScale(), 0) << "still paused";
+    PostFx::Paused = false;
+    fx->ResetTime();
+    EXPECT_EQ(Time::TimeScale(), 1);
+    EXPECT_EQ(Frame(0.05f), 1.0f);
+}
+
+TEST_F(PostFxTest, WeakerFlashIsIgnoredStrongerReplaces) {
+    fx->Flash({1, 0, 0, 1}, 0.9f);
+    while (fx->flash.a > 0.5f + 1e-4f) Frame(0.01f);
+    fx->Flash({0, 1, 0, 1}, 0.3f);
+    EXPECT_EQ(fx->flash.r, 1);
+    EXPECT_NEAR(fx->flash.a, 0.5f, 0.03f);
+    fx->Flash({0, 1, 0, 1}, 0.6f);
+    EXPECT_EQ(fx->flash, (Color{0, 1, 0, 0.6f}));
+}
+
+TEST_F(PostFxTest, ShakeIsCappedAndDoesNotAccumulate) {
+    fx->Shake(0.3f);
+    fx->Shake(0.3f);
+    fx->Shake(0.2f);
+    EXPECT_FLOAT_EQ(fx->trauma, 0.3f);
+    fx->Shake(5);
+    EXPECT_EQ(fx->trauma, 1);
+}
+
+TEST_F(PostFxTest, ShakeMovesTheCameraAroundHomeWithinItsReach) {
+    fx->SetHome({18, 39, -10});
+    Node* cam = fx->GetNode();
+    EXPECT_EQ(cam->Position(), Vec3(18, 39, -10));
+    fx->Shake(1);
+    float maxOff = 0;
+    for (int i = 0; i < 40; i++) {
+        fx->trauma = 1;
+        Frame(0.01f);
+        const Vec3 p = cam->Position();
+        EXPECT_EQ(p.z, -10);
+        maxOff = std::max({maxOff, std::abs(p.x - 18), std::abs(p.y - 39)});
+    }
+    EXPECT_GT(maxOff, 0.01f);
+    EXPECT_LE(maxOff, 1.3f * (1 - 2.4f * 0.01f) * (1 - 2.4f * 0.01f) + 1e-4f);
+    fx->trauma = 0;
+    Frame(0.01f);
+    EXPECT_EQ(cam->Position(), Vec3(18, 39, -10)) << "no trauma, camera at rest";
+}
+
+TEST_F(PostFxTest, KickDecaysExponentially) {
+    fx->Kick(0.01f);
+    fx->Kick(0.005f);
+    EXPECT_FLOAT_EQ(fx->chroma, 0.01f);
+    Frame(0.05f);
+    EXPECT_NEAR(fx->chroma, 0.01f * std::exp(-7 * 0.05f), 1e-7);
+}
+
+TEST_F(PostFxTest, BloomChainHasAtMostSixLevels) {
+    struct Case { int w, h, levels; };
+    const Case cases[] = {{1080, 2340, 6}, {540, 1170, 6}, {64, 64, 3}, {16, 16, 1}, {15, 400, 0}, {31, 31, 1}};
+    for (const Case& c : cases) EXPECT_EQ(PostFx::ChainLevels(c.w, c.h), c.levels) << c.w << "x" << c.h;
+}
+
+TEST_F(PostFxTest, PostMaterialHasFourPasses) {
+    ASSERT_NE(fx->mat, nullptr) << "Shaders/LumoPost did not load";
+    EXPECT_EQ(fx->mat->GetShader()->PassCount(), 4);
+    EXPECT_TRUE(static_cast<bool>(fx->GetNode()->GetComponent<Camera>()->postProcess));
+}
+
+}  // namespace
+}  // namespace lumo
