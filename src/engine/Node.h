@@ -81,6 +81,7 @@ public:
 
 private:
     friend class Scene;
+    friend class Component;
     explicit Node(std::string name);
     void Attach(std::unique_ptr<Component> c);
     void RefreshLive();  // delivers Awake/OnEnable/OnDisable after an activity change
