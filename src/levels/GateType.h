@@ -20,4 +20,9 @@ enum class GateType : int32_t {
 
 inline constexpr int GateTypeCount = static_cast<int>(GateType::Count);
 
+// The member's own name ("Multi"); "?" outside the enumeration.
+const char* GateTypeName(GateType g);
+// The gate type of a name, case-insensitive; Count when none matches.
+GateType GateTypeFromName(const char* name);
+
 }  // namespace lumo
