@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/Asset.h"
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Node.h"
+#include "engine/OffscreenContext.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+#include "engine/Shader.h"
+#include "engine/SpriteRenderer.h"
+
+namespace lumo {
+namespace {
+
+constexpr int W = 64;
+constexpr int H = 64;
+
+Texture* WhiteTexture() {
+    Texture* t = Texture::Create(4, 4, FilterMode::Point, "white");
+    std::vector<Color32> px(16, Color32{255, 255, 255, 255});
+    t->SetPixels32(px);
+    t->Apply();
+    return t;
+}
+
+// One world unit per pixel, origin at the bottom-left corner of the target.
+Camera* PixelCamera(Color clear) {
+    Node* n = Node::Create("Main Camera");
+    n->localPosition = {W / 2.0f, H / 2.0f, -10};
+    auto* cam = n->AddComponent<Camera>();
+    cam->orthographicSize = H / 2.0f;
+    cam->backgroundColor = clear;
+    return cam;
+}
+
+SpriteRenderer* Square(const char* name, Vec2 centre, float edge, Color c, int order) {
+    Node* n = Node::Create(name);
+    n->localPosition = {centre.x, centre.y, 0};
+    n->localScale = {edge, edge, 1};
+    auto* r = n->AddComponent<SpriteRenderer>();
+    Texture* t = WhiteTexture();
+    r->SetSprite(Sprite::Create(t, {0, 0, 4, 4}, {0.5f, 0.5f}, 4));
+    r->color = c;
+    r->sortingOrder = order;
+    return r;
+}
+
+MeshRenderer* AdditiveQuad(float x0, float y0, float x1, float y1, Color32 c) {
+    Mesh* m = Mesh::Create("quad");
+    const Vec3 v[] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
+    const Vec2 uv[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const Color32 col[] = {c, c, c, c};
+    const uint32_t idx[] = {0, 1, 2, 0, 2, 3};
+    m->SetVertices(v);
+    m->SetUVs(uv);
+    m->SetColors(col);
+    m->SetTriangles(idx);
+    Material* mat = Material::Create("Shaders/LumoAdd");
+    EXPECT_EQ(mat->GetShader()->Name(), "Shaders/LumoAdd");
+    mat->SetMainTexture(WhiteTexture());
+    auto* r = Node::Create("Additive")->AddComponent<MeshRenderer>();
+    r->SetMesh(m);
+    r->SetMaterial(mat);
+    return r;
+}
+
+class HeadlessRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ctx = OffscreenContext::Create(W, H).release(); }
+    static void TearDownTestSuite() {
+        Scene::ResetForTests();
+        Asset::DestroyAllForTests();
+        delete ctx;
+        ctx = nullptr;
+    }
+    void SetUp() override {
+        if (!ctx) GTEST_SKIP() << "no GLES 3 offscreen context (EGL surfaceless Mesa) on this machine";
+    }
+    void TearDown() override {
+        Scene::ResetForTests();
+        Asset::DestroyAllForTests();
+    }
+    static Color32 At(const std::vector<Color32>& px, int x, int y) {
+        return px[static_cast<size_t>(y) * W + static_cast<size_t>(x)];
+    }
+    static OffscreenContext* ctx;
+};
+OffscreenContext* HeadlessRenderTest::ctx = nullptr;
+
+TEST_F(HeadlessRenderTest, DrawsAKnownSceneWithSortOrderAndAdditiveBlending) {
+    PixelCamera({0, 0, 1, 1});
+    Square("Red", {16, 16}, 16, {1, 0, 0, 1}, 1);
+    Square("Green", {24, 16}, 8, {0, 1, 0, 1}, 5);  // drawn later: on top of the red
+    Square("HalfWhite", {16, 48}, 8, {1, 1, 1, 0.5f}, 0);
+    AdditiveQuad(40, 40, 56, 56, {0, 255, 0, 255});
+    Graphics::RenderFrame();
+    const auto px = ctx->ReadPixels();
+    ASSERT_EQ(px.size(), static_cast<size_t>(W * H));
+    EXPECT_EQ(At(px, 2, 2), (Color32{0, 0, 255, 255})) << "cleared to the camera colour";
+    EXPECT_EQ(At(px, 10, 16), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(At(px, 25, 16), (Color32{0, 255, 0, 255})) << "higher sort order draws on top";
+    const Color32 half = At(px, 16, 48);
+    EXPECT_NEAR(half.r, 128, 1);
+    EXPECT_NEAR(half.b, 255, 1);
+    EXPECT_EQ(At(px, 48, 48).g, 255) << "additive green over blue";
+    EXPECT_EQ(At(px, 48, 48).b, 255);
+    EXPECT_EQ(At(px, 48, 30), (Color32{0, 0, 255, 255}));
+    // Exactly the pixels whose centres lie inside the 16-unit square are red: 16 x 16 minus the green overlap.
+    int red = 0;
+    for (const Color32& c : px) red += c == Color32{255, 0, 0, 255};
+    EXPECT_EQ(red, 16 * 16 - 4 * 8);
+    EXPECT_EQ(Graphics::LastFrameStats().drawCalls, 4);
+}
+
+TEST_F(HeadlessRenderTest, PostProcessingReceivesTheFrameAndDrawsTheResult) {
+    Camera* cam = PixelCamera({0, 0, 0, 1});
+    Square("Red", {32, 32}, 32, {1, 0, 0, 1}, 0);
+    Shader* invert = Shader::FromSource("Test/Invert", R"(@blend off
+@vertex
+#version 300 es
+in vec3 a_position;
+in vec2 a_uv;
+uniform mat4 u_mvp;
+out vec2 v_uv;
+void main() { v_uv = a_uv; gl_Position = u_mvp * vec4(a_position, 1.0); }
+@fragment
+#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+uniform float _Amount;
+out vec4 fragColor;
+void main() { vec4 c = texture(_MainTex, v_uv); fragColor = vec4(mix(c.rgb, 1.0 - c.rgb, _Amount), 1.0); }
+)");
+    ASSERT_NE(invert, nullptr);
+    Material* mat = Material::Create(invert);
+    mat->SetFloat("_Amount", 1);
+    int calls = 0;
+    cam->postProcess = [&](RenderTexture* src, RenderTexture* dst) {
+        ++calls;
+        EXPECT_EQ(src->Width(), W);
+        RenderTexture* half = RenderTexture::GetTemporary(W / 2, H / 2);
+        Graphics::Blit(src, half);
+        Graphics::Blit(half, dst, mat, 0);
+        RenderTexture::ReleaseTemporary(half);
+    };
+    Graphics::RenderFrame();
+    const auto px = ctx->ReadPixels();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(At(px, 32, 32), (Color32{0, 255, 255, 255}));
+    EXPECT_EQ(At(px, 2, 2), (Color32{255, 255, 255, 255}));
+    // The pool hands back the released target instead of making another one.
+    const int live = Asset::LiveCount();
+    Graphics::RenderFrame();
+    EXPECT_EQ(Asset::LiveCount(), live);
+}
+
+TEST_F(HeadlessRenderTest, ViewportAndRenderTextureTargets) {
+    Camera* cam = PixelCamera({1, 1, 1, 1});
+    cam->rect = {0.5f, 0, 0.5f, 1};
+    cam->orthographicSize = H / 2.0f;
+    Node* sideNode = Node::Create("Side Bars");
+    auto* side = sideNode->AddComponent<Camera>();
+    side->backgroundColor = {0, 0, 0, 1};
+    side->cullingMask = 0;
+    side->depth = -1;
+    RenderTexture* rt = RenderTexture::Create(8, 8);
+    Node* offNode = Node::Create("Off");
+    auto* off = offNode->AddComponent<Camera>();
+    off->targetTexture = rt;
+    off->backgroundColor = {0, 1, 0, 1};
+    Graphics::RenderFrame();
+    const auto px = ctx->ReadPixels();
+    EXPECT_EQ(At(px, 10, 10), (Color32{0, 0, 0, 255})) << "the side-bar camera clears everything first";
+    EXPECT_EQ(At(px, 50, 10), (Color32{255, 255, 255, 255})) << "the main camera clears only its viewport";
+    const auto rtPx = rt->ReadPixels();
+    ASSERT_EQ(rtPx.size(), 64u);
+    EXPECT_EQ(rtPx[9], (Color32{0, 255, 0, 255}));
+}
+
+TEST_F(HeadlessRenderTest, NineSliceKeepsTheBorderAtItsPixelSize) {
+    PixelCamera({0, 0, 0, 1});
+    // 3 x 3 texture: red border, green centre; border of one pixel at 1 pixel per unit.
+    Texture* t = Texture::Create(3, 3, FilterMode::Point);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) t->SetPixel(x, y, x == 1 && y == 1 ? Color32{0, 255, 0, 255} : Color32{255, 0, 0, 255});
+    t->Apply();
+    auto* r = Node::Create("Panel")->AddComponent<SpriteRenderer>();
+    r->SetSprite(Sprite::Create(t, {0, 0, 3, 3}, {0, 0}, 1, {1, 1, 1, 1}));
+    r->drawMode = SpriteDrawMode::Sliced;
+    r->size = {20, 10};
+    Graphics::RenderFrame();
+    const auto px = ctx->ReadPixels();
+    EXPECT_EQ(At(px, 0, 5), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(At(px, 1, 5), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(At(px, 18, 8), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(At(px, 19, 9), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(At(px, 20, 5), (Color32{0, 0, 0, 255}));
+}
+
+// The null backend walks the same scene without a GPU.
+class NullRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (Graphics::Backend() != GraphicsBackend::Null) GTEST_SKIP() << "a GL context is current";
+        Graphics::SetScreenSize(100, 200);
+    }
+    void TearDown() override {
+        Scene::ResetForTests();
+        Asset::DestroyAllForTests();
+    }
+};
+
+TEST_F(NullRenderTest, CountsWhatWouldBeDrawn) {
+    Camera* cam = PixelCamera({0, 0, 0, 1});
+    Square("A", {1, 1}, 1, {1, 1, 1, 1}, 0);
+    SpriteRenderer* hidden = Square("B", {1, 1}, 1, {1, 1, 1, 1}, 0);
+    hidden->GetNode()->SetActive(false);
+    Square("C", {1, 1}, 1, {1, 1, 1, 1}, 0)->GetNode()->SetLayer(5);
+    Mesh* empty = Mesh::Create();
+    Node::Create("Empty")->AddComponent<MeshRenderer>()->SetMesh(empty);
+    Graphics::RenderFrame();
+    EXPECT_EQ(Graphics::LastFrameStats().cameras, 1);
+    EXPECT_EQ(Graphics::LastFrameStats().drawCalls, 2) << "inactive nodes and empty meshes draw nothing";
+    cam->cullingMask = 1u << 5;
+    Graphics::RenderFrame();
+    EXPECT_EQ(Graphics::LastFrameStats().drawCalls, 1);
+    EXPECT_EQ(cam->PixelWidth(), 100);
+    EXPECT_EQ(Camera::Main(), cam);
+}
+
+}  // namespace
+}  // namespace lumo
