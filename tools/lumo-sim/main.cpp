@@ -1,1 +1,63 @@
-int main() { return 0; }
+// lumo-sim: the game's simulation without a window, for designers, testers and CI.
+#include <cstdio>
+#include <cstring>
+
+#include "LevelCommands.h"
+#include "PlayCommands.h"
+#include "ProgressCommands.h"
+
+namespace {
+
+constexpr const char* Help =
+    "lumo-sim - the LUMO VELDRIX simulation, headless\n"
+    "\n"
+    "Levels\n"
+    "  level N [--json | --ascii]          campaign level N (1..100): summary, JSON or the grid as text\n"
+    "  endless-level WAVE SEED --json|--ascii   one generated endless wave\n"
+    "\n"
+    "Battles (options below)\n"
+    "  play N [options]                     play level N, print a JSON summary with a state hash\n"
+    "  demo [N]                             a readable play-by-play of level N (default 1)\n"
+    "  campaign [options] [--from A --to B] [--json]   play levels A..B, print the balance table\n"
+    "  endless SEED --waves W [--chip first|random] [options]   an endless run with carry-over\n"
+    "\n"
+    "  --aim RADIANS        fixed aim (default 0, straight up; limited to +-1.25)\n"
+    "  --autopilot          aim as the home screen's self-playing battle does\n"
+    "  --seconds S          stop after S simulated seconds (default 600)\n"
+    "  --dt SECONDS         step length (default 1/60, at most 0.05)\n"
+    "  --loadout D,F,S,C    upgrade levels 0..25: damage, fire rate, shield, charge\n"
+    "  --grant GATE,...     power-ups at the start (Multi, Rapid, Lightning, Laser, Missile,\n"
+    "                       Pierce, Shield, Shrapnel, Wingman, Plasma)\n"
+    "  --overdrive auto     start overdrive whenever it is ready\n"
+    "  --use ITEM@S,...     use emp, freeze or orbital at S simulated seconds\n"
+    "  --revive             one revive on the first loss\n"
+    "  --check              assert the battle's invariants after every step\n"
+    "\n"
+    "Progress\n"
+    "  json                 parse standard input as JSON: 'ok <value>' or 'error <message>'\n"
+    "  rewards              parse a server reward list from standard input: itemId:amount lines\n"
+    "\n"
+    "Exit codes: 0 done, 1 failure (broken invariant, parse error), 2 bad arguments.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+        std::strcmp(argv[1], "help") == 0) {
+        std::fputs(Help, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    const char* cmd = argv[1];
+    int subArgc = argc - 1;
+    char** subArgv = argv + 1;
+    if (std::strcmp(cmd, "level") == 0) return lumo::RunLevelCommand(subArgc, subArgv);
+    if (std::strcmp(cmd, "play") == 0) return lumo::RunPlayCommand(subArgc, subArgv);
+    if (std::strcmp(cmd, "demo") == 0) return lumo::RunDemoCommand(subArgc, subArgv);
+    if (std::strcmp(cmd, "campaign") == 0) return lumo::RunCampaignCommand(subArgc, subArgv);
+    if (std::strcmp(cmd, "endless") == 0) return lumo::RunEndlessCommand(subArgc, subArgv);
+    if (std::strcmp(cmd, "endless-level") == 0) return lumo::RunEndlessLevelCommand(subArgc, subArgv);
+    if (std::strcmp(cmd, "json") == 0) return lumo::RunJsonCommand(subArgc, subArgv);
+    if (std::strcmp(cmd, "rewards") == 0) return lumo::RunRewardsCommand(subArgc, subArgv);
+    std::fprintf(stderr, "lumo-sim: unknown command '%s' (try --help)\n", cmd);
+    return 2;
+}

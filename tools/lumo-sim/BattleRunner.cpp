@@ -1,0 +1,185 @@
+#include "BattleRunner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "battle/AutoPilot.h"
+#include "battle/BattleCheck.h"
+#include "shared/MathUtil.h"
+
+namespace lumo {
+
+const char* StateName(BattleState s) {
+    switch (s) {
+        case BattleState::Playing: return "Playing";
+        case BattleState::Won: return "Won";
+        case BattleState::Lost: return "Lost";
+    }
+    return "?";
+}
+
+namespace {
+
+bool ParseFloat(const std::string& text, float& out) {
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool ParseInt(const std::string& text, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < -1000000 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::stringstream in(s);
+    std::string part;
+    while (std::getline(in, part, sep)) parts.push_back(part);
+    return parts;
+}
+
+std::string ParseLoadout(const std::string& text, Loadout& lo) {
+    const auto parts = Split(text, ',');
+    int v[4];
+    if (parts.size() != 4) return "--loadout takes DMG,FIRE,SHIELD,CHARGE";
+    for (int i = 0; i < 4; i++) {
+        if (!ParseInt(parts[i], v[i]) || v[i] < 0 || v[i] > 25) return "--loadout levels are 0..25: " + text;
+    }
+    lo.dmgLv = v[0];
+    lo.fireLv = v[1];
+    lo.shieldLv = v[2];
+    lo.chargeLv = v[3];
+    return {};
+}
+
+std::string ParseUses(const std::string& text, std::vector<ItemUse>& uses) {
+    for (const std::string& part : Split(text, ',')) {
+        const auto at = part.find('@');
+        if (at == std::string::npos) return "--use takes ITEM@SECONDS: " + part;
+        const std::string name = part.substr(0, at);
+        ItemUse use;
+        if (name == "emp") {
+            use.item = SimItem::Emp;
+        } else if (name == "freeze") {
+            use.item = SimItem::Freeze;
+        } else if (name == "orbital") {
+            use.item = SimItem::Orbital;
+        } else {
+            return "unknown item '" + name + "' (emp, freeze, orbital)";
+        }
+        if (!ParseFloat(part.substr(at + 1), use.at) || use.at < 0) return "bad time in --use: " + part;
+        uses.push_back(use);
+    }
+    return {};
+}
+
+void UseItem(Battle& b, SimItem item) {
+    switch (item) {
+        case SimItem::Emp: b.UseEmp(); break;
+        case SimItem::Freeze: b.UseFreeze(); break;
+        case SimItem::Orbital: b.UseOrbital(); break;
+    }
+}
+
+}  // namespace
+
+std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std::vector<std::string>* rest) {
+    for (int i = first; i < argc; i++) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--revive") {
+            o.revive = true;
+        } else if (a == "--check") {
+            o.check = true;
+        } else if (a == "--aim") {
+            if (!value(v) || !ParseFloat(v, o.aim)) return "--aim takes an angle in radians";
+        } else if (a == "--seconds") {
+            if (!value(v) || !ParseFloat(v, o.seconds) || o.seconds < 0) return "--seconds takes a non-negative number";
+        } else if (a == "--dt") {
+            if (!value(v) || !ParseFloat(v, o.dt) || o.dt <= 0 || o.dt > 0.05f) return "--dt takes seconds in (0, 0.05]";
+        } else if (a == "--loadout") {
+            if (!value(v)) return "--loadout takes DMG,FIRE,SHIELD,CHARGE";
+            if (auto err = ParseLoadout(v, o.loadout); !err.empty()) return err;
+        } else if (a == "--grant") {
+            if (!value(v)) return "--grant takes gate names";
+            for (const std::string& name : Split(v, ',')) {
+                const GateType g = GateTypeFromName(name.c_str());
+                if (g == GateType::Count) return "unknown gate '" + name + "'";
+                o.grants.push_back(g);
+            }
+        } else if (a == "--overdrive") {
+            if (!value(v) || v != "auto") return "--overdrive takes 'auto'";
+            o.overdriveAuto = true;
+        } else if (a == "--use") {
+            if (!value(v)) return "--use takes ITEM@SECONDS,...";
+            if (auto err = ParseUses(v, o.uses); !err.empty()) return err;
+        } else if (rest) {
+            rest->push_back(a);
+        } else {
+            return "unknown option '" + a + "'";
+        }
+    }
+    return {};
+}
+
+RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx) {
+    RunOutcome out;
+    for (GateType g : o.grants) b.Grant(g);
+    std::vector<bool> used(o.uses.size(), false);
+    b.aim = Clamp(o.aim, -1.25f, 1.25f);
+
+    const int maxSteps = static_cast<int>(std::ceil(o.seconds / o.dt));
+    for (int step = 0; step < maxSteps; step++) {
+        if (b.state == BattleState::Lost && o.revive && !out.revived) {
+            out.revived = true;
+            b.Revive();
+        }
+        if (b.state != BattleState::Playing) break;
+
+        if (o.autopilot) {
+            const float a = AutoPilot::AngleTo(b, AutoPilot::Pick(b, b.time));
+            const float ease = static_cast<float>(std::exp(static_cast<double>(-9.0f * o.dt)));
+            b.aim = b.aim + (a - b.aim) * Clamp01(1 - ease);
+        }
+        if (o.overdriveAuto && b.OverdriveReady()) b.TryOverdrive();
+        for (size_t k = 0; k < o.uses.size(); k++) {
+            if (!used[k] && b.time >= o.uses[k].at) {
+                used[k] = true;
+                UseItem(b, o.uses[k].item);
+            }
+        }
+
+        b.Update(o.dt);
+        out.steps++;
+        for (const Fx& f : b.fx) {
+            const int t = static_cast<int>(f.type);
+            if (t >= 0 && t < FxTypeCount) out.fxCounts[t]++;
+            if (onFx) onFx(b, f);
+        }
+        b.fx.clear();
+
+        if (o.check) {
+            if (std::string err = CheckInvariants(b); !err.empty()) {
+                out.error = "step " + std::to_string(step + 1) + " (t=" + std::to_string(b.time) + "): " + err;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace lumo

@@ -1,0 +1,50 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/Battle.h"
+
+namespace lumo {
+
+enum class SimItem { Emp, Freeze, Orbital };
+
+struct ItemUse {
+    SimItem item = SimItem::Emp;
+    float at = 0;  // simulated seconds
+};
+
+// How the headless simulator drives a battle: the same aim rules as the battle view.
+struct RunOptions {
+    float aim = 0;
+    bool autopilot = false;
+    float seconds = 600;
+    float dt = 1 / 60.0f;
+    Loadout loadout;
+    std::vector<GateType> grants;
+    bool overdriveAuto = false;
+    std::vector<ItemUse> uses;
+    bool revive = false;
+    bool check = false;
+};
+
+struct RunOutcome {
+    std::string error;  // a broken invariant under --check, naming the step
+    int steps = 0;
+    bool revived = false;
+    std::array<int, FxTypeCount> fxCounts{};
+};
+
+using FxListener = std::function<void(const Battle&, const Fx&)>;
+
+// Steps the battle until it ends (a loss with a revive left plays on) or the time runs out.
+RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx = {});
+
+// Parses the options shared by play, campaign and endless from argv[first..]; returns an error
+// message for a bad or unknown option. Unknown options are left for the caller when `rest` is set.
+std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std::vector<std::string>* rest = nullptr);
+
+const char* StateName(BattleState s);
+
+}  // namespace lumo

@@ -1,0 +1,303 @@
+#include "PlayCommands.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "BattleRunner.h"
+#include "JsonText.h"
+#include "LevelCommands.h"
+#include "battle/Balance.h"
+#include "battle/Battle.h"
+#include "levels/Endless.h"
+#include "levels/LevelGen.h"
+
+namespace lumo {
+
+namespace {
+
+bool ParseLevel(const char* text, int lo, int hi, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+int Usage(const char* message, const char* usage) {
+    std::fprintf(stderr, "lumo-sim: %s\nusage: %s\n", message, usage);
+    return 2;
+}
+
+constexpr const char* PlayUsage =
+    "lumo-sim play N [--aim RADIANS | --autopilot] [--seconds S] [--dt SECONDS]\n"
+    "        [--loadout DMG,FIRE,SHIELD,CHARGE] [--grant GATE,...] [--overdrive auto]\n"
+    "        [--use emp@S,freeze@S,orbital@S] [--revive] [--check]";
+
+std::string SummaryJson(const Battle& b, const RunOutcome& run) {
+    std::string out = "{\"state\":";
+    AppendJsonString(out, StateName(b.state));
+    out += ",\"time\":";
+    AppendFloat(out, b.time);
+    out += ",\"score\":" + std::to_string(b.score);
+    out += ",\"coins\":" + std::to_string(b.coins);
+    out += ",\"destroyed\":" + std::to_string(b.destroyed);
+    out += ",\"totalCells\":" + std::to_string(b.L.totalCells);
+    out += ",\"stars\":" + std::to_string(b.Stars());
+    out += ",\"shield\":";
+    AppendFloat(out, b.shield);
+    out += ",\"maxShield\":";
+    AppendFloat(out, b.maxShield);
+    out += ",\"caliber\":" + std::to_string(b.caliber);
+    out += ",\"combo\":" + std::to_string(b.combo);
+    out += ",\"bestCombo\":" + std::to_string(b.bestCombo);
+    out += ",\"power\":[";
+    for (int g = 0; g < GateTypeCount; g++) out += (g ? "," : "") + std::to_string(b.power[g]);
+    out += "],\"fx\":{";
+    bool first = true;
+    for (int t = 0; t < FxTypeCount; t++) {
+        if (run.fxCounts[t] == 0) continue;
+        if (!first) out += ',';
+        first = false;
+        AppendJsonString(out, FxTypeName(static_cast<FxType>(t)));
+        out += ':' + std::to_string(run.fxCounts[t]);
+    }
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "%016" PRIx64, b.StateHash());
+    out += "},\"hash\":\"";
+    out += hash;
+    out += '"';
+    if (!run.error.empty()) {
+        out += ",\"broken\":";
+        AppendJsonString(out, run.error);
+    }
+    out += '}';
+    return out;
+}
+
+const char* HurtSource(int tint) {
+    switch (tint) {
+        case Battle::HurtWall: return "the wall reached the turret";
+        case Battle::HurtShard: return "a shard struck";
+        default: return "a blast";
+    }
+}
+
+// One line of the play-by-play for the events worth telling; nothing for the rest.
+std::string Narrate(const Battle& b, const Fx& f) {
+    char line[160];
+    line[0] = '\0';
+    switch (f.type) {
+        case FxType::GateBreak: {
+            const auto g = static_cast<GateType>(static_cast<int>(f.a));
+            std::snprintf(line, sizeof line, "gate %s destroyed: %s power %d", GateTypeName(g), GateTypeName(g),
+                          b.power[static_cast<int>(g)]);
+            break;
+        }
+        case FxType::Egg: std::snprintf(line, sizeof line, "egg cracked: caliber %d", static_cast<int>(f.a)); break;
+        case FxType::Combo: std::snprintf(line, sizeof line, "combo x%d", static_cast<int>(f.a)); break;
+        case FxType::Ready: std::snprintf(line, sizeof line, "overdrive charged"); break;
+        case FxType::OverdriveOn: std::snprintf(line, sizeof line, "OVERDRIVE on"); break;
+        case FxType::OverdriveOff: std::snprintf(line, sizeof line, "overdrive off"); break;
+        case FxType::BossArrive:
+            std::snprintf(line, sizeof line, "BOSS %s arrives (%zu core%s)", b.L.title.c_str(), b.cores.size(),
+                          b.cores.size() == 1 ? "" : "s");
+            break;
+        case FxType::PhaseShift:
+            std::snprintf(line, sizeof line, "boss enters phase %d (cores at %d%%)", static_cast<int>(f.a) + 1,
+                          static_cast<int>(b.BossHpFrac() * 100));
+            break;
+        case FxType::GenBreak: std::snprintf(line, sizeof line, "generator destroyed"); break;
+        case FxType::Interrupt: std::snprintf(line, sizeof line, "boss interrupted"); break;
+        case FxType::Hurt:
+            std::snprintf(line, sizeof line, "hit: %s, -%.1f shield (%.1f left)", HurtSource(f.tint), f.a,
+                          b.shield > 0 ? b.shield : 0.0f);
+            break;
+        case FxType::BossDeath: std::snprintf(line, sizeof line, "the last core falls"); break;
+        case FxType::Win: std::snprintf(line, sizeof line, "VICTORY"); break;
+        case FxType::Death: std::snprintf(line, sizeof line, "the shield is gone: DEFEAT"); break;
+        default: break;
+    }
+    return line;
+}
+
+}  // namespace
+
+int RunPlayCommand(int argc, char** argv) {
+    int level = 0;
+    if (argc < 2 || !ParseLevel(argv[1], 1, Balance::Levels, level)) return Usage("play needs a level 1..100", PlayUsage);
+    RunOptions o;
+    if (auto err = ParseRunOptions(argc, argv, 2, o); !err.empty()) return Usage(err.c_str(), PlayUsage);
+
+    Battle b(LevelGen::Generate(level), o.loadout);
+    const RunOutcome run = RunBattle(b, o);
+    std::printf("%s\n", SummaryJson(b, run).c_str());
+    if (!run.error.empty()) {
+        std::fprintf(stderr, "lumo-sim: invariant broken at %s\n", run.error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int RunDemoCommand(int argc, char** argv) {
+    int level = 1;
+    if (argc >= 2 && !ParseLevel(argv[1], 1, Balance::Levels, level)) {
+        return Usage("demo takes a level 1..100", "lumo-sim demo [N]");
+    }
+    RunOptions o;
+    o.autopilot = true;
+    o.overdriveAuto = true;
+    Battle b(LevelGen::Generate(level), o.loadout);
+    std::printf("LUMO VELDRIX - level %d, sector %s, boss %s - played by the auto-aim, no window\n", level,
+                LevelGen::ChapterOf(level).c_str(), b.L.title.c_str());
+    std::printf("%d rows, %d blocks, scroll speed %.2f rows/s\n\n", b.L.rows, b.L.totalCells, b.L.speed);
+
+    float nextStatus = 5;
+    const RunOutcome run = RunBattle(b, o, [&](const Battle& battle, const Fx& f) {
+        if (battle.time >= nextStatus) {
+            std::printf("[%6.1fs] progress %3d%%  shield %4.1f/%-4.1f  score %7" PRId64 "  combo %3d  destroyed %d/%d\n",
+                        battle.time, static_cast<int>(battle.Progress() * 100), battle.shield, battle.maxShield,
+                        battle.score, battle.combo, battle.destroyed, battle.L.totalCells);
+            nextStatus += 5;
+        }
+        const std::string line = Narrate(battle, f);
+        if (!line.empty()) std::printf("[%6.1fs] %s\n", battle.time, line.c_str());
+    });
+    std::printf("\n%s after %.1f s: score %" PRId64 ", %d credits, %d of %d blocks (%d star%s), best combo %d\n",
+                StateName(b.state), b.time, b.score, b.coins, b.destroyed, b.L.totalCells, b.Stars(),
+                b.Stars() == 1 ? "" : "s", b.bestCombo);
+    return run.error.empty() ? 0 : 1;
+}
+
+int RunCampaignCommand(int argc, char** argv) {
+    constexpr const char* usage = "lumo-sim campaign [--autopilot] [--loadout ...] [--from A --to B] [--json] [--check]";
+    RunOptions o;
+    std::vector<std::string> rest;
+    if (auto err = ParseRunOptions(argc, argv, 1, o, &rest); !err.empty()) return Usage(err.c_str(), usage);
+    int from = 1, to = Balance::Levels;
+    bool json = false;
+    for (size_t i = 0; i < rest.size(); i++) {
+        if (rest[i] == "--json") {
+            json = true;
+        } else if ((rest[i] == "--from" || rest[i] == "--to") && i + 1 < rest.size()) {
+            int& target = rest[i] == "--from" ? from : to;
+            if (!ParseLevel(rest[++i].c_str(), 1, Balance::Levels, target)) return Usage("levels are 1..100", usage);
+        } else {
+            return Usage(("unknown option '" + rest[i] + "'").c_str(), usage);
+        }
+    }
+    if (from > to) return Usage("--from must not exceed --to", usage);
+
+    if (!json) std::printf("%5s  %-24s %-6s %5s %8s %9s %7s %9s\n", "level", "title", "result", "stars", "time", "score", "credits", "destroyed");
+    int broken = 0, won = 0;
+    for (int level = from; level <= to; level++) {
+        Battle b(LevelGen::Generate(level), o.loadout);
+        const RunOutcome run = RunBattle(b, o);
+        won += b.state == BattleState::Won;
+        if (json) {
+            std::string out = "{\"level\":" + std::to_string(level) + ",\"title\":";
+            AppendJsonString(out, b.L.title);
+            out += ",\"state\":";
+            AppendJsonString(out, StateName(b.state));
+            out += ",\"stars\":" + std::to_string(b.Stars()) + ",\"time\":";
+            AppendFloat(out, b.time);
+            out += ",\"score\":" + std::to_string(b.score) + ",\"coins\":" + std::to_string(b.coins) + ",\"destroyedShare\":";
+            AppendFloat(out, b.DestroyedShare());
+            out += '}';
+            std::printf("%s\n", out.c_str());
+        } else {
+            std::printf("%5d  %-24s %-6s %5d %7.1fs %9" PRId64 " %7d %8.1f%%\n", level, b.L.title.c_str(),
+                        StateName(b.state), b.Stars(), b.time, b.score, b.coins, b.DestroyedShare() * 100);
+        }
+        if (!run.error.empty()) {
+            broken++;
+            std::fprintf(stderr, "lumo-sim: level %d: invariant broken at %s\n", level, run.error.c_str());
+        }
+    }
+    if (!json) std::printf("won %d of %d\n", won, to - from + 1);
+    return broken == 0 ? 0 : 1;
+}
+
+int RunEndlessCommand(int argc, char** argv) {
+    constexpr const char* usage = "lumo-sim endless SEED --waves W [--autopilot] [--chip first|random] [run options]";
+    int seed = 0;
+    if (argc < 2 || !ParseLevel(argv[1], -2147483647, 2147483647, seed)) return Usage("endless needs a run seed", usage);
+    RunOptions o;
+    std::vector<std::string> rest;
+    if (auto err = ParseRunOptions(argc, argv, 2, o, &rest); !err.empty()) return Usage(err.c_str(), usage);
+    int waves = 10;
+    bool randomChip = false;
+    for (size_t i = 0; i < rest.size(); i++) {
+        if (rest[i] == "--waves" && i + 1 < rest.size()) {
+            if (!ParseLevel(rest[++i].c_str(), 1, 100000, waves)) return Usage("--waves takes a count", usage);
+        } else if (rest[i] == "--chip" && i + 1 < rest.size()) {
+            const std::string v = rest[++i];
+            if (v != "first" && v != "random") return Usage("--chip takes first or random", usage);
+            randomChip = v == "random";
+        } else {
+            return Usage(("unknown option '" + rest[i] + "'").c_str(), usage);
+        }
+    }
+
+    Perks perks;
+    Loadout lo = o.loadout;
+    lo.perks = &perks;
+    std::unique_ptr<Carry> carry;
+    int cleared = 0;
+    int64_t score = 0;
+    int coins = 0;
+    for (int wave = 1; wave <= waves; wave++) {
+        Battle b(Endless::Generate(wave, seed), lo, carry.get());
+        const RunOutcome run = RunBattle(b, o);
+        score = b.score;
+        coins = b.coins;
+        std::string line = "{\"wave\":" + std::to_string(wave) + ",\"title\":";
+        AppendJsonString(line, b.L.title);
+        line += ",\"mutator\":";
+        AppendJsonString(line, Endless::MutatorName(b.L.mut));
+        line += ",\"state\":";
+        AppendJsonString(line, StateName(b.state));
+        line += ",\"time\":";
+        AppendFloat(line, b.time);
+        line += ",\"score\":" + std::to_string(b.score) + ",\"coins\":" + std::to_string(b.coins) + ",\"shield\":";
+        AppendFloat(line, b.shield);
+        if (!run.error.empty()) {
+            line += ",\"broken\":";
+            AppendJsonString(line, run.error);
+        }
+        if (b.state == BattleState::Won) {
+            cleared++;
+            Random offerRng(seed + wave * 13);
+            const std::vector<Chip> offer = Endless::Offer(offerRng);
+            const Chip& chip = offer[randomChip ? static_cast<size_t>(offerRng.Next(static_cast<int>(offer.size()))) : 0];
+            chip.apply(perks);
+            if (chip.now) chip.now(b);
+            line += ",\"chip\":";
+            AppendJsonString(line, chip.name);
+            carry = std::make_unique<Carry>(b.Carry());
+        }
+        std::printf("%s}\n", line.c_str());
+        if (!run.error.empty()) return 1;
+        if (b.state != BattleState::Won) break;
+    }
+    std::printf("{\"cleared\":%d,\"score\":%" PRId64 ",\"coins\":%d,\"credits\":%d}\n", cleared, score, coins,
+                coins + Balance::EndlessWaveBonus * cleared);
+    return 0;
+}
+
+int RunEndlessLevelCommand(int argc, char** argv) {
+    constexpr const char* usage = "lumo-sim endless-level WAVE SEED --json|--ascii";
+    int wave = 0, seed = 0;
+    if (argc != 4 || !ParseLevel(argv[1], 1, 100000, wave) || !ParseLevel(argv[2], -2147483647, 2147483647, seed)) {
+        return Usage("endless-level needs a wave, a seed and a format", usage);
+    }
+    const std::string format = argv[3];
+    if (format != "--json" && format != "--ascii") return Usage("the format is --json or --ascii", usage);
+    const LevelData level = Endless::Generate(wave, seed);
+    std::printf("%s\n", (format == "--json" ? LevelJson(level) : LevelAscii(level)).c_str());
+    return 0;
+}
+
+}  // namespace lumo
