@@ -1,7 +1,29 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "battle/AutoPilot.h"
 #include "battle/Balance.h"
 #include "battle/Battle.h"
+#include "levels/LevelGen.h"
+#include "shared/MathUtil.h"
+
+// Every heap allocation of this program is counted, so a benchmark can report how many a frame
+// step makes once the battle is warmed up (the goal is none).
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace lumo {
 namespace {
@@ -26,29 +48,99 @@ LevelData DenseWall() {
     return L;
 }
 
+void FillPool(Battle& b) {
+    while (b.bulletCount < Balance::MaxBullets) {
+        const int i = b.bulletCount;
+        b.bullets[b.bulletCount++] =
+            Bullet{0.5f + (i % 70) * 0.5f, 8 + (i / 70) * 2.5f, (i % 7 - 3) * 3.0f, 62, 1, 5, -1, false, false};
+    }
+}
+
+void AimLikeTheView(Battle& b, float dt) {
+    const float a = AutoPilot::AngleTo(b, AutoPilot::Pick(b, b.time));
+    b.aim = b.aim + (a - b.aim) * Clamp01(1 - static_cast<float>(std::exp(static_cast<double>(-9.0f * dt))));
+}
+
+void ReportAllocations(benchmark::State& state, long long before) {
+    state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+                                                       benchmark::Counter::kAvgIterations);
+}
+
 void BM_BattleUpdateFullPoolDenseWall(benchmark::State& state) {
     Battle b(DenseWall(), {});
     b.scroll = b.ViewTop + 1 - 10;  // row 0 at y 10
     b.power[static_cast<int>(GateType::Multi)] = 5;
     b.power[static_cast<int>(GateType::Rapid)] = 5;
     b.power[static_cast<int>(GateType::Pierce)] = 5;
-    // Fill the pool with bullets spread over the field, flying up into the wall.
-    for (int i = 0; i < Balance::MaxBullets; i++) {
-        b.bullets[i] = Bullet{0.5f + (i % 70) * 0.5f, 8 + (i / 70) * 2.5f, (i % 7 - 3) * 3.0f, 62, 1, 5, -1, false, false};
+    FillPool(b);
+    for (int i = 0; i < 120; i++) {
+        b.Update(1 / 60.0f);
+        b.fx.clear();
+        FillPool(b);
     }
-    b.bulletCount = Balance::MaxBullets;
+    const long long before = g_allocations.load();
     for (auto _ : state) {
         b.Update(1 / 60.0f);
         b.fx.clear();
-        // Keep the pool full: refill whatever left it.
-        while (b.bulletCount < Balance::MaxBullets) {
-            const int i = b.bulletCount;
-            b.bullets[b.bulletCount++] = Bullet{0.5f + (i % 70) * 0.5f, 8, 0, 62, 1, 5, -1, false, false};
-        }
+        FillPool(b);
     }
-    state.counters["bullets"] = static_cast<double>(b.bulletCount);
+    ReportAllocations(state, before);
 }
 BENCHMARK(BM_BattleUpdateFullPoolDenseWall);
+
+// Maximum load: every power at 5, overdrive running, a big boss fight with the shard cap full and
+// the bullet pool full. The boss and the turret are made unkillable so the fight goes on.
+void BM_BattleUpdateMaxLoad(benchmark::State& state) {
+    Battle b(LevelGen::Generate(50), {25, 25, 25, 25, nullptr});
+    b.power.fill(Balance::MaxPower);
+    for (int i = 0; i < 200000 && !b.bossHover; i++) {
+        b.Update(0.05f);
+        b.fx.clear();
+        b.shield = b.maxShield;
+    }
+    for (Slab* c : b.cores) c->hp = c->maxHp = 1e30f;
+    auto keepLoaded = [&] {
+        b.shield = b.maxShield = 1e9f;
+        b.overdrive = 100;
+        while (static_cast<int>(b.spikes.size()) < b.ShardCap()) {
+            if (!b.AddShard(0, 4 + 2.0f * static_cast<float>(b.spikes.size()), 60, {0, -3}, 1e9f, 1, 1, 0, 6, 0)) break;
+        }
+        FillPool(b);
+    };
+    for (int i = 0; i < 240; i++) {
+        keepLoaded();
+        AimLikeTheView(b, 1 / 60.0f);
+        b.Update(1 / 60.0f);
+        b.fx.clear();
+    }
+    const long long before = g_allocations.load();
+    for (auto _ : state) {
+        keepLoaded();
+        AimLikeTheView(b, 1 / 60.0f);
+        b.Update(1 / 60.0f);
+        b.fx.clear();
+    }
+    ReportAllocations(state, before);
+    state.counters["spikes"] = static_cast<double>(b.spikes.size());
+}
+BENCHMARK(BM_BattleUpdateMaxLoad);
+
+// One whole campaign level played by the auto-aim, step by step, until it ends.
+void BM_AutopilotedLevel(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    long long steps = 0;
+    for (auto _ : state) {
+        Battle b(LevelGen::Generate(level), {});
+        for (int i = 0; i < 60 * 600 && b.state == BattleState::Playing; i++) {
+            AimLikeTheView(b, 1 / 60.0f);
+            b.Update(1 / 60.0f);
+            b.fx.clear();
+            steps++;
+        }
+    }
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AutopilotedLevel)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumo
