@@ -9,6 +9,7 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "progress/SaveManager.h"
 #include "view/Sfx.h"
 
 namespace lumo {
@@ -98,6 +99,8 @@ protected:
         Sfx::ResetForTests();
         Time::ResetForTests();
         Audio::ResetForTests();
+        SaveManager::ResetForTests();
+        SaveManager::ReplaceAll(SaveData{}, "test", false);
         host = Node::Create("Sfx");
         Sfx::Init(host);
     }
@@ -107,6 +110,7 @@ protected:
         Asset::DestroyAllForTests();
         Audio::ResetForTests();
         Time::ResetForTests();
+        SaveManager::ResetForTests();
     }
     std::vector<AudioSource*> Sources() const {
         std::vector<AudioSource*> out;
@@ -183,6 +187,44 @@ TEST_F(SfxPlay, MusicPitchGlidesATenthOfTheWay) {
     EXPECT_FLOAT_EQ(music->Pitch(), 1.018f);
     for (int i = 0; i < 100; i++) Sfx::MusicPitch(1.18f);
     EXPECT_NEAR(music->Pitch(), 1.18f, 1e-4);
+}
+
+TEST_F(SfxPlay, SoundOffSilencesEffectsButNotMusic) {
+    SaveManager::Data().sound = false;
+    Sfx::Play("click");
+    Sfx::Play("boom", 1, 1, 0);
+    EXPECT_EQ(PlayingEffects(), 0);
+    EXPECT_TRUE(Sources().back()->IsPlaying());
+    SaveManager::Data().sound = true;
+    Sfx::Play("click");
+    EXPECT_EQ(PlayingEffects(), 1) << "read at every Play";
+}
+
+TEST_F(SfxPlay, MusicSwitchStopsAndRestartsFromTheBeginning) {
+    AudioSource* music = Sources().back();
+    ASSERT_TRUE(music->IsPlaying());
+    SaveManager::Data().music = false;
+    Sfx::Apply();
+    EXPECT_FALSE(music->IsPlaying());
+    Sfx::Apply();
+    EXPECT_FALSE(music->IsPlaying()) << "idempotent";
+    SaveManager::Data().music = true;
+    Sfx::Apply();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(music->TimePosition(), 0);
+    EXPECT_EQ(music->Clip(), Sfx::Clip("music"));
+}
+
+TEST_F(SfxPlay, MusicOffInTheSaveKeepsInitQuiet) {
+    Sfx::ResetForTests();
+    SaveManager::Data().music = false;
+    Node* other = Node::Create("Other");
+    Sfx::Init(other);
+    AudioSource* music = nullptr;
+    for (const auto& c : other->Components())
+        if (auto* s = dynamic_cast<AudioSource*>(c.get())) music = s;
+    ASSERT_NE(music, nullptr);
+    EXPECT_FALSE(music->IsPlaying());
 }
 
 TEST(SfxBeforeInit, CallsAreHarmless) {
