@@ -526,7 +526,8 @@ LevelData Generate(GenSpec& spec) {
     ld.def = *def;
     ld.bossRow = bossRow;
     ld.bossH = top - bossRow;
-    ld.bossSpan = (C - 2 * static_cast<int>(def->half[0].size())) / 2;
+    // A boss wider than the grid has no room to patrol, not a negative one.
+    ld.bossSpan = std::max(0, (C - 2 * static_cast<int>(def->half[0].size())) / 2);
     ld.speed = Has(spec.mut, Mutator::Rush) ? spec.speed * 1.25f : spec.speed;
     ld.startHp = S;
     ld.meteor = own == Mech::Meteor ? (c > 9 ? 4.5f : 5.5f) : (c > 7 ? 9.0f : 0.0f);
