@@ -208,6 +208,9 @@ public:
     float LaserAngle(int i) const;
     int WingCount() const;
     Vec2 WingPos(int i) const;
+    // Removes bolt k and keeps its point buffer for the next bolt, so lightning stops allocating.
+    void RetireBolt(int k);
+    std::vector<std::vector<Vec2>> boltPool;
 
     // Hazards and player damage
     Spike* AddShard(int kind, float x, float y, Vec2 vel, float hp, float dmg, float r, float delay, int tint,
@@ -224,6 +227,8 @@ public:
     void SpawnDrones();
     void SpawnPincer();
     void SpawnMeteor();
+    // The boss's charge orb (its trigger is the boss's); null when the shard cap is reached.
+    Spike* SpawnCharge();
     void StepSpikes(float dt);
     void HitSpike(int i, float dmg);
     void KillSpike(int i);

@@ -1,4 +1,6 @@
 // Overdrive and the items: EMP, freeze, orbital strike, revive.
+#include <algorithm>
+
 #include "battle/Balance.h"
 #include "battle/Battle.h"
 
@@ -13,10 +15,52 @@ bool Battle::TryOverdrive() {
     return true;
 }
 
-void Battle::UseEmp() {}
-void Battle::UseFreeze() {}
-void Battle::UseOrbital() {}
-void Battle::Revive() {}
-void Battle::StepStrikes(float) {}
+void Battle::UseEmp() {
+    const int r1 = std::min(L.rows - 1, RowAt(32.6f));
+    for (int r = FirstVisibleRow(); r <= r1; r++) {
+        for (int c = 0; c < C; c++) Damage(c, r, Balance::EmpDamage);
+    }
+    for (int i = static_cast<int>(spikes.size()) - 1; i >= 0; i--) {
+        if (spikes[i].kind == 4) {
+            HitSpike(i, Balance::EmpDamage);
+        } else {
+            KillSpike(i);
+        }
+    }
+    Emit(FxType::Shock, 18, 4.6f, 0, Balance::EmpReach);
+}
+
+void Battle::UseFreeze() {
+    freeze = Balance::FreezeTime;  // restarts, never adds up
+    Emit(FxType::Freeze, 18, 39);
+}
+
+void Battle::UseOrbital() {
+    for (int i = 0; i < 6; i++) strikes.push_back(Strike{0.25f + 0.2f * i, 3 + 6 * i});
+}
+
+void Battle::Revive() {
+    state = BattleState::Playing;
+    shield = maxShield;
+    UseEmp();
+}
+
+void Battle::StepStrikes(float dt) {
+    for (int k = static_cast<int>(strikes.size()) - 1; k >= 0; k--) {
+        const Strike s = strikes[k];
+        if (s.t - dt > 0) {
+            strikes[k].t = s.t - dt;
+            continue;
+        }
+        strikes.erase(strikes.begin() + k);
+        const int r1 = LastVisibleRow();
+        const int c0 = std::max(0, s.col - Balance::OrbitalHalfWidth);
+        const int c1 = std::min(C - 1, s.col + Balance::OrbitalHalfWidth);
+        for (int r = FirstVisibleRow(); r <= r1; r++) {
+            for (int c = c0; c <= c1; c++) Damage(c, r, Balance::OrbitalDamage);
+        }
+        Emit(FxType::Orbital, s.col + 0.5f, 0, 4);
+    }
+}
 
 }  // namespace lumo

@@ -1,41 +1,304 @@
 // Shards and their relatives, cells that act on their own, and wall cells reaching the turret.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "battle/Balance.h"
 #include "battle/Battle.h"
+#include "shared/Log.h"
+#include "shared/MathUtil.h"
 
 namespace lumo {
 
-Spike* Battle::AddShard(int, float, float, Vec2, float, float, float, float, int, float) { return nullptr; }
-Vec2 Battle::Toward(float, float, float) const { return {}; }
-int Battle::ShardCap() const { return lumo::Has(L.mut, Mutator::DoubleShards) ? 2 * Balance::MaxShards : Balance::MaxShards; }
-void Battle::SpawnSpike() {}
-void Battle::SpawnMines() {}
-void Battle::SpawnCluster() {}
-void Battle::SpawnWave() {}
-void Battle::SpawnFan() {}
-void Battle::SpawnSide() {}
-void Battle::SpawnTop() {}
-void Battle::SpawnDrones() {}
-void Battle::SpawnPincer() {}
-void Battle::SpawnMeteor() {}
-void Battle::StepSpikes(float) {}
-void Battle::CellTick(float) {}
+namespace {
+
+constexpr float Pi = 3.14159265358979f;
+
+// Counter-clockwise by a radians.
+Vec2 Turn(Vec2 v, float a) {
+    const float c = Cos(a), s = Sin(a);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+}  // namespace
+
+Spike* Battle::AddShard(int kind, float x, float y, Vec2 vel, float hp, float dmg, float r, float delay, int tint,
+                        float homing) {
+    if (static_cast<int>(spikes.size()) >= ShardCap()) return nullptr;
+    Spike s;
+    s.kind = kind;
+    s.x = x;
+    s.y = y;
+    s.vx = vel.x;
+    s.vy = vel.y;
+    s.r = r;
+    s.delay = delay;
+    s.tint = tint;
+    s.dmg = dmg;
+    s.homing = homing;
+    s.hp = hp * (1 + 0.22f * Ch() + 0.04f * L.wave);
+    spikes.push_back(s);
+    Emit(FxType::SpikeSpawn, x, y, tint, delay);
+    return &spikes.back();
+}
+
+Vec2 Battle::Toward(float x, float y, float speed) const {
+    const Vec2 d = PlayerCentre() - Vec2{x, y};
+    const float m = d.Magnitude();
+    if (m < 0.00001f) return {};
+    return d / m * speed;
+}
+
+int Battle::ShardCap() const {
+    return lumo::Has(L.mut, Mutator::DoubleShards) ? 2 * Balance::MaxShards : Balance::MaxShards;
+}
+
+void Battle::SpawnSpike() {
+    const float u = static_cast<float>(rng.NextDouble());
+    const Vec2 B = BossCentre();
+    const float x1 = Clamp(B.x + (u - 0.5f) * 16, 2.0f, 34.0f);
+    const float y = GridY0() + L.bossRow - 1;
+
+    const std::vector<int>& list = L.def.volleys;
+    int kind = list.empty() ? 0 : list[static_cast<size_t>(volley) % list.size()];
+    volley++;
+    if (kind < 0 || kind > 4) {
+        Log::Warning("[Battle] boss '" + L.def.name + "' has unknown volley kind " + std::to_string(kind) +
+                     "; firing an aimed shard");
+        kind = 0;
+    }
+
+    switch (kind) {
+        case 0:
+            AddShard(0, x1, y, Toward(x1, y, 19.55f), 4, 2.2f, 1, 0, 6, 0);
+            break;
+        case 1:
+            for (int i = 0; i < 3; i++) {
+                AddShard(0, x1, y, Toward(x1, y, 17), 2.4f, 1.54f, 0.85f, 0.35f + 0.22f * i, 6, 0);
+            }
+            break;
+        case 2:
+            for (int s = -1; s <= 1; s += 2) {
+                const float x = Clamp(B.x + s * std::max(4.0f, 0.8f * (18 - L.bossSpan)), 1.5f, 34.5f);
+                AddShard(0, x, y, {9.0f * s, -8}, 4, 2.2f, 1, 0.3f, 6, 2.2f);
+            }
+            break;
+        case 3:
+            for (int i = 0; i < 6; i++) {
+                const float theta = i * Pi / 3 + 0.3f;
+                AddShard(0, B.x, y, Vec2{Cos(theta), Sin(theta)} * 10, 1.8f, 0.99f, 0.75f, 0.25f, 3, 1.4f);
+            }
+            break;
+        default:
+            AddShard(0, x1, y, Toward(x1, y, 28.9f), 6, 2.86f, 1.25f, 0.9f, 2, 0);
+            break;
+    }
+}
+
+void Battle::SpawnMines() {
+    const Vec2 B = BossCentre();
+    const float y = GridY0() + L.bossRow - 1;
+    for (int s = -1; s <= 1; s += 2) {
+        const float x = Clamp(B.x + 4.0f * s, 2.0f, 34.0f);
+        AddShard(5, x, y, Toward(x, y, 6.5f), 5, 3, 1.2f, 0.2f, 6, 0);
+    }
+}
+
+void Battle::SpawnCluster() {
+    const float u = static_cast<float>(rng.NextDouble());
+    const Vec2 B = BossCentre();
+    const float x = Clamp(B.x + (u - 0.5f) * 10, 3.0f, 33.0f);
+    const float y = GridY0() + L.bossRow - 1.5f;
+    if (Spike* s = AddShard(6, x, y, Toward(x, y, 8), 9, 2, 1.6f, 0.3f, 5, 0)) s->y0 = y;
+}
+
+void Battle::SpawnWave() {
+    const Vec2 B = BossCentre();
+    const float x = Clamp(B.x, 3.0f, 33.0f);
+    const float y = GridY0() + L.bossRow - 1;
+    for (int i = 0; i < 3; i++) {
+        if (Spike* s = AddShard(0, x, y, Toward(x, y, 12.75f), 2.4f, 1.54f, 0.85f, 0.2f + 0.3f * i, 4, 0)) {
+            s->wob = 11;
+            s->phase = 2.1f * i;
+        }
+    }
+}
+
+void Battle::SpawnFan() {
+    const Vec2 B = BossCentre();
+    const float y = GridY0() + L.bossRow - 1;
+    const Vec2 aimed = Toward(B.x, y, 15.3f);
+    for (int i = -2; i <= 2; i++) AddShard(0, B.x, y, Turn(aimed, 0.11f * i), 2, 1.32f, 0.8f, 0.5f, 6, 0);
+}
+
+void Battle::SpawnSide() {
+    const float x = rng.Next(2) == 1 ? 37.5f : -1.5f;
+    const float u = static_cast<float>(rng.NextDouble());
+    const float y = 19.6f + 22 * u;
+    AddShard(1, x, y, Toward(x, y, 15), 6, 2, 1.3f, 0.7f, 3, 0);
+}
+
+void Battle::SpawnTop() {
+    const bool right = rng.Next(2) == 1;
+    const float u = static_cast<float>(rng.NextDouble());
+    const float x = right ? 35 - 9 * u : 1 + 9 * u;
+    const float y = ViewTop - 1.5f;
+    AddShard(1, x, y, Toward(x, y, 19), 6, 2, 1.3f, 0.7f, 2, 0);
+}
+
+void Battle::SpawnDrones() {
+    const Vec2 B = BossCentre();
+    const float y = GridY0() + L.bossRow - 0.5f;
+    for (int s = -1; s <= 1; s++) {
+        const float x = Clamp(B.x + 6.0f * s, 2.0f, 34.0f);
+        AddShard(2, x, y, {6.0f * s, -5}, 2, 1.5f, 0.8f, 0, 1, 2.2f);
+    }
+}
+
+void Battle::SpawnPincer() {
+    const int heights = L.chapter > 2 ? 3 : 2;
+    for (int i = 0; i < heights; i++) {
+        const float y = 20.6f + 8.0f * i;
+        for (const float x : {-1.5f, 37.5f}) AddShard(1, x, y, Toward(x, y, 13), 6, 2, 1.4f, 0.8f + 0.45f * i, 3, 0);
+    }
+}
+
+void Battle::SpawnMeteor() {
+    const float x = rng.Next(2) == 1 ? 37.5f : -1.5f;
+    const float u = static_cast<float>(rng.NextDouble());
+    const float y = ViewTop - 4 - 10 * u;
+    AddShard(3, x, y, Toward(x, y, 16), 7, 2, 1.7f, 1, 3, 0);
+}
+
+Spike* Battle::SpawnCharge() {
+    const Vec2 B = BossCentre();
+    return AddShard(4, B.x, GridY0() + L.bossRow - 1.5f, {}, 4 * L.startHp + 10, Balance::ChargeDamage, 2,
+                    Balance::ChargeTime, 2, 0);
+}
+
+void Battle::StepSpikes(float dt) {
+    if (freeze > 0) return;
+    for (int i = static_cast<int>(spikes.size()) - 1; i >= 0; i--) {
+        if (i >= static_cast<int>(spikes.size())) continue;
+        Spike& s = spikes[i];
+
+        if (s.kind == 4) {
+            // The charge orb rides under the boss while it winds up.
+            s.x = Clamp(BossCentre().x, 3.0f, 33.0f);
+            s.y = GridY0() + L.bossRow - 1.5f;
+            s.delay -= dt;
+            if (s.delay > 0 && !bossDying) continue;
+            const Spike orb = s;
+            spikes.erase(spikes.begin() + i);
+            if (!bossDying) {
+                Emit(FxType::ChargeFire, orb.x, orb.y, 2);
+                Hurt(orb.dmg, 18, 7.6f, HurtOther);
+            }
+            continue;
+        }
+
+        if (s.delay > 0) {
+            s.delay -= dt;
+            continue;
+        }
+
+        if (s.homing > 0) {
+            const Vec2 want = Toward(s.x, s.y, 13);
+            const float k = Clamp01(s.homing * dt);
+            s.vx += (want.x - s.vx) * k;
+            s.vy += (want.y - s.vy) * k;
+        }
+        s.x += s.vx * dt;
+        s.y += s.vy * dt;
+        if (s.wob > 0) s.x += s.wob * Cos(6 * time + s.phase) * dt;
+
+        if (s.kind == 6 && s.y < ClusterSplitY) {
+            const Spike cl = s;
+            spikes.erase(spikes.begin() + i);
+            Emit(FxType::SpikeSpawn, cl.x, cl.y, cl.tint, 1);
+            const Vec2 aimed = Toward(cl.x, cl.y, 17);
+            for (int f = -2; f <= 2; f++) AddShard(0, cl.x, cl.y, Turn(aimed, 0.16f * f), 1.5f, 1.1f, 0.75f, 0, 5, 0);
+            continue;
+        }
+
+        // Funnel into a cone above the gun, so every shard not shot down ends on the turret.
+        if (s.x > 0 && s.x < 36) {
+            const float allowed = Balance::ShardCone * std::max(0.0f, s.y - 7);
+            const float dx = s.x - 18;
+            if (std::fabs(dx) > allowed) {
+                const float side = dx > 0 ? 1.0f : -1.0f;
+                s.x = 18 + side * allowed;
+                if (s.vx * side > 0) s.vx = -0.3f * s.vx;
+            }
+        }
+
+        if (s.y > 1.6f && s.y < 7.6f && std::fabs(s.x - 18) < s.r / 2 + 1.9f) {
+            const Spike hit = s;
+            spikes.erase(spikes.begin() + i);
+            Hurt(hit.dmg, hit.x, hit.y, HurtShard);
+            continue;
+        }
+        if (s.x > 44 || s.x < -8 || s.y < -2) spikes.erase(spikes.begin() + i);
+    }
+}
+
+void Battle::CellTick(float dt) {
+    if (freeze > 0) return;
+
+    if (L.meteor > 0 && !bossHover) {
+        meteorCd -= dt;
+        if (meteorCd <= 0) {
+            meteorCd = L.meteor / Threat();
+            SpawnMeteor();
+        }
+    }
+
+    cellTick -= dt;
+    turretCd -= dt;
+    if (cellTick > 0) return;
+    cellTick = 0.2f;
+
+    int chosen = -1, candidates = 0;
+    const float y0 = GridY0();
+    const int r1 = LastVisibleRow();
+    for (int r = FirstVisibleRow(); r <= r1; r++) {
+        for (int c = 0; c < C; c++) {
+            const int i = LevelData::Index(c, r);
+            const CellKind k = L.kind[i];
+            if (k == CellKind::Turret) {
+                if (y0 + r <= 16.6f) continue;
+                candidates++;
+                if (rng.Next(candidates) == 0) chosen = i;  // reservoir sampling: uniform over the candidates
+            } else if (k == CellKind::Regen && L.hp[i] < hp0[i] && heat[i] <= 0) {
+                L.hp[i] = std::min(hp0[i], L.hp[i] + hp0[i] * (Balance::RegenPerSecond * 0.2f));
+            }
+        }
+    }
+
+    if (chosen >= 0 && turretCd <= 0) {
+        turretCd = Balance::TurretInterval / Threat();
+        const float x = chosen % C + 0.5f;
+        const float y = y0 + chosen / C - 0.2f;
+        AddShard(0, x, y, Toward(x, y, 15.3f), 3, 2, 0.9f, 0, 6, 0);
+    }
+}
 
 void Battle::HitSpike(int i, float dmg) {
+    if (i < 0 || i >= static_cast<int>(spikes.size())) return;
     spikes[i].hp -= dmg;
     if (spikes[i].hp <= 0) KillSpike(i);
 }
 
 void Battle::KillSpike(int i) {
+    if (i < 0 || i >= static_cast<int>(spikes.size())) return;
     const Spike s = spikes[i];
     Emit(FxType::SpikeDeath, s.x, s.y, s.tint, s.r);
     spikes.erase(spikes.begin() + i);
     score += 50;
     coins += perks->shardCoins;
     if (s.kind == 5) {
-        pending.push_back(Pending{0.05f, s.x, s.y - GridY0(), Balance::MineRadius, Balance::MineDamage * L.startHp, -1, false});
+        pending.push_back(
+            Pending{0.05f, s.x, s.y - GridY0(), Balance::MineRadius, Balance::MineDamage * L.startHp, -1, false});
     } else if (s.kind == 4) {
         stun = Balance::StunTime;
         score += 500;
