@@ -191,11 +191,17 @@ TEST_F(TexGenTest, NonPositivePixelsPerUnitMakesOneWorldUnit) {
     EXPECT_EQ(icon->GetTexture(), TexGen::IconTex("Star"));
 }
 
-TEST_F(TexGenTest, SpriteOfADeadTextureIsRefused) {
-    EXPECT_EQ(TexGen::SpriteOf(nullptr, 10), nullptr);
-    Texture* t = TexGen::White();
-    Asset::Destroy(t);
-    EXPECT_EQ(TexGen::SpriteOf(t, 10), nullptr);
+TEST_F(TexGenTest, SpriteOfNoTextureIsRefused) { EXPECT_EQ(TexGen::SpriteOf(nullptr, 10), nullptr); }
+
+TEST_F(TexGenTest, SpriteOfADestroyedTextureIsMadeAgainForItsReplacement) {
+    Texture* first = TexGen::White();
+    Sprite* s = TexGen::SpriteOf(first, 10);
+    Asset::Destroy(first);
+    Texture* second = TexGen::White();
+    Sprite* again = TexGen::SpriteOf(second, 10);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetTexture(), second);
+    EXPECT_TRUE(Asset::IsAlive(s)) << "the old sprite is not destroyed, only no longer served";
 }
 
 TEST_F(TexGenTest, SkylineIsTheSameCityEveryRun) {
