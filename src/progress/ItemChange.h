@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace lumo {
@@ -11,7 +12,7 @@ struct ItemChange {
     std::string source;  // the caller's reason, also the save reason
 
     // In 64 bits: a count can go from 0 to the largest int and back.
-    long long Delta() const { return static_cast<long long>(newValue) - oldValue; }
+    int64_t Delta() const { return static_cast<int64_t>(newValue) - oldValue; }
 };
 
 }  // namespace lumo

@@ -155,6 +155,7 @@ struct RefusedGrant {
     std::vector<Reward> rewards;
     int coinsBefore;
 };
+void PrintTo(const RefusedGrant& c, std::ostream* os) { *os << c.name; }
 
 class InventoryRefusedGrant : public InventoryTest, public ::testing::WithParamInterface<RefusedGrant> {};
 

@@ -25,6 +25,7 @@ struct ErrorCase {
     std::string input;
     std::string message;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class MiniJsonErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -135,6 +136,7 @@ struct EscapeCase {
     std::string input;
     std::string expected;  // the string value in UTF-8
 };
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
 class MiniJsonEscapes : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -16,6 +16,7 @@ struct ServerCase {
     std::vector<Reward> expected;
     std::vector<std::string> warnings;  // exact lines, in order
 };
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 
 class RewardServer : public ::testing::TestWithParam<ServerCase> {
 protected:
@@ -107,6 +108,7 @@ struct StrictCase {
     std::vector<Reward> rewards;
     std::string error;
 };
+void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
 
 class RewardStrict : public ::testing::TestWithParam<StrictCase> {};
 

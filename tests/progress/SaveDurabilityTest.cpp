@@ -22,6 +22,7 @@ struct FaultMode {
     bool crash;
     int savesBefore;  // 1: only a main file exists; 2: main and backup
 };
+void PrintTo(const FaultMode& c, std::ostream* os) { *os << c.name; }
 
 class SaveUnderFault : public ProgressTest, public ::testing::WithParamInterface<FaultMode> {
 protected:

@@ -69,6 +69,7 @@ struct RepairCase {
     std::function<void(const SaveData&)> check;
     const char* warning;  // a fragment of an expected log line, or ""
 };
+void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveRepair : public ProgressTest, public ::testing::WithParamInterface<RepairCase> {};
 
@@ -272,6 +273,7 @@ struct FallbackCase {
     int coins;
     int warnings;
 };
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveFallback : public ProgressTest, public ::testing::WithParamInterface<FallbackCase> {};
 
