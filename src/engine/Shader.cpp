@@ -58,6 +58,37 @@ void main() {
 }
 )";
 
+constexpr const char* BuiltinSdfText = R"(@blend srcalpha oneminussrcalpha
+@vertex
+#version 300 es
+in vec3 a_position;
+in vec4 a_color;
+in vec2 a_uv;
+uniform mat4 u_mvp;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+    v_color = a_color;
+    v_uv = a_uv;
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+@fragment
+#version 300 es
+precision mediump float;
+in vec4 v_color;
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform float _Softness;
+out vec4 fragColor;
+void main() {
+    float d = texture(_MainTex, v_uv).a;
+    float w = max(fwidth(d) * max(_Softness, 0.01), 0.001);
+    float a = smoothstep(0.5 - w, 0.5 + w, d);
+    fragColor = vec4(v_color.rgb, v_color.a * a) * _Color;
+}
+)";
+
 std::unordered_map<std::string, AssetRef<Shader>>& Cache() {
     static std::unordered_map<std::string, AssetRef<Shader>> c;
     return c;
@@ -153,6 +184,8 @@ Shader* Shader::Find(const std::string& name) {
         s = FromSource(name, BuiltinSprite);
     } else if (name == "Hidden/Blit") {
         s = FromSource(name, BuiltinBlit);
+    } else if (name == "Hidden/SdfText") {
+        s = FromSource(name, BuiltinSdfText);
     } else {
         s = Resources::LoadShader(name);
     }

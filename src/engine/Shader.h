@@ -29,7 +29,8 @@ struct ShaderPass {
 class Shader : public Asset {
 public:
     // Cached by name; null (with a log line) when missing or malformed. Built-in names:
-    // "Sprites/Default" (texture x vertex colour x _Color, alpha-blended) and "Hidden/Blit".
+    // "Sprites/Default" (texture x vertex colour x _Color, alpha-blended), "Hidden/Blit" and
+    // "Hidden/SdfText" (distance-field text).
     static Shader* Find(const std::string& name);
     // Parses shader text as above; null with a log line when it has no usable pass.
     static Shader* FromSource(const std::string& name, std::string_view text);

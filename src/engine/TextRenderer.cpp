@@ -1,0 +1,49 @@
+#include "engine/TextRenderer.h"
+
+#include "engine/Scene.h"
+
+namespace lumo {
+
+void TextRenderer::Awake() {
+    if (!GetMaterial()) SetMaterial(Material::Create("Hidden/SdfText", "Text"));
+    if (!GetMesh()) {
+        Mesh* m = Mesh::Create("Text");
+        m->MarkDynamic();
+        SetMesh(m);
+    }
+    Refresh();
+}
+
+void TextRenderer::Update() { Refresh(); }
+
+void TextRenderer::OnDestroy() {
+    Asset::Destroy(GetMesh());
+    Asset::Destroy(GetMaterial());
+}
+
+void TextRenderer::Refresh() {
+    SdfFont* f = font ? font : SdfFont::Default();
+    Mesh* m = GetMesh();
+    Material* mat = GetMaterial();
+    if (!f || !m || !mat) return;
+    if (text == builtText && size == builtSize && color == builtColor && align == builtAlign && f == builtFont) return;
+    builtText = text;
+    builtSize = size;
+    builtColor = color;
+    builtAlign = align;
+    builtFont = f;
+    verts.clear();
+    uvs.clear();
+    colors.clear();
+    tris.clear();
+    f->Append(text, {0, 0}, size, align, color.ToBytes(), verts, uvs, colors, tris);
+    m->Clear();
+    m->SetVertices(verts);
+    m->SetUVs(uvs);
+    m->SetColors(colors);
+    m->SetTriangles(tris);
+    mat->SetMainTexture(f->Atlas());
+    mat->SetFloat("_Softness", softness);
+}
+
+}  // namespace lumo

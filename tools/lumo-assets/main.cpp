@@ -1,0 +1,186 @@
+// Writes what the code generates, for artists and testers: textures as PNG or raw RGBA, clips as
+// WAV or raw floats, and a headless screenshot of the gallery scene.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GalleryScene.h"
+#include "engine/Input.h"
+#include "engine/OffscreenContext.h"
+#include "engine/PngWriter.h"
+#include "shared/Log.h"
+
+namespace lumo {
+namespace {
+
+struct Image {
+    int w = 0;
+    int h = 0;
+    std::vector<Color32> px;  // row 0 at the bottom
+};
+
+void Usage() {
+    std::cerr << "usage: lumo-assets png NAME OUT.png     NAME: dot streak ring beam square white | icon:NAME | skyline\n"
+                 "       lumo-assets wav CLIP OUT.wav\n"
+                 "       lumo-assets raw NAME OUT         NAME as for png (RGBA8, row 0 = bottom) or clip:NAME (f32 LE)\n"
+                 "       lumo-assets list\n"
+                 "       lumo-assets shot OUT.png [--frames N] [--size WxH]\n";
+}
+
+std::optional<Image> TextureImage(const std::string& name) {
+    if (name == "skyline") return Image{TexGen::SkylineW, TexGen::SkylineH, TexGen::SkylinePixels()};
+    if (name.rfind("icon:", 0) == 0) {
+        const std::string icon = name.substr(5);
+        if (!TexGen::HasIcon(icon))
+            std::cerr << "note: '" << icon << "' is not in the icon table; it draws as the fallback disc\n";
+        return Image{128, 128, TexGen::IconPixels(icon)};
+    }
+    if (const TexGen::ShapeInfo* s = TexGen::FindShape(name))
+        return Image{s->w, s->h, TexGen::Pixels(s->w, s->h, [s](float u, float v) { return s->pixel(u, v); })};
+    std::cerr << "unknown texture '" << name << "' (try: lumo-assets list)\n";
+    return std::nullopt;
+}
+
+std::optional<std::vector<float>> ClipSamples(const std::string& name) {
+    for (auto& [n, samples] : Sfx::BuildClips())
+        if (n == name) return std::move(samples);
+    std::cerr << "unknown clip '" << name << "' (try: lumo-assets list)\n";
+    return std::nullopt;
+}
+
+bool WriteBytes(const std::string& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) {
+        std::cerr << "cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+void PutLe(std::string& s, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// 16-bit PCM mono: what every player opens. `raw clip:NAME` gives the exact floats.
+bool WriteWav(const std::string& path, const std::vector<float>& samples) {
+    std::string data;
+    data.reserve(samples.size() * 2);
+    for (float f : samples) {
+        const float c = f < -1 ? -1 : (f > 1 ? 1 : f);
+        const auto v = static_cast<int16_t>(std::lrint(c * 32767.0f));
+        PutLe(data, static_cast<uint16_t>(v), 2);
+    }
+    std::string w = "RIFF";
+    PutLe(w, static_cast<uint32_t>(36 + data.size()), 4);
+    w += "WAVEfmt ";
+    PutLe(w, 16, 4);
+    PutLe(w, 1, 2);
+    PutLe(w, 1, 2);
+    PutLe(w, 44100, 4);
+    PutLe(w, 44100 * 2, 4);
+    PutLe(w, 2, 2);
+    PutLe(w, 16, 2);
+    w += "data";
+    PutLe(w, static_cast<uint32_t>(data.size()), 4);
+    w += data;
+    return WriteBytes(path, w.data(), w.size());
+}
+
+int Shot(const std::string& out, int frames, int w, int h) {
+    auto ctx = OffscreenContext::Create(w, h);
+    if (!ctx) {
+        std::cerr << "no offscreen GLES 3 context here (EGL surfaceless Mesa)\n";
+        return 3;
+    }
+    Gallery::GalleryScene* g = Gallery::Build();
+    // A few bursts at fixed places, so a still frame shows the particles and the bloom.
+    const float H = g->viewHeight;
+    g->Burst({9, H * 0.35f}, 70, 20);
+    g->Burst({27, H * 0.55f}, 70, 20);
+    g->Burst({18, H * 0.2f}, 90, 24);
+    if (PostFx::I) PostFx::I->Flash({1, 0.8f, 0.5f, 1}, 0.15f);
+    for (int i = 0; i < frames; ++i) {
+        Input::BeginFrame();
+        Application::Step(1.0f / 60.0f);
+    }
+    const auto px = ctx->ReadPixels();
+    Scene::ResetForTests();
+    if (!WritePng(out, w, h, px)) return 1;
+    std::cout << "wrote " << out << " (" << w << "x" << h << ", " << frames << " frames)\n";
+    return 0;
+}
+
+int Run(int argc, char** argv) {
+    if (argc < 2) {
+        Usage();
+        return 2;
+    }
+    const std::string cmd = argv[1];
+    if (cmd == "list") {
+        std::cout << "textures:";
+        for (const auto& s : TexGen::Shapes()) std::cout << " " << s.key;
+        std::cout << " skyline\nicons:";
+        for (const auto& n : TexGen::IconNames()) std::cout << " icon:" << n;
+        std::cout << "\nclips:";
+        for (const auto& [n, samples] : Sfx::BuildClips()) std::cout << " " << n << "(" << samples.size() << ")";
+        std::cout << "\n";
+        return 0;
+    }
+    if (cmd == "png" && argc == 4) {
+        auto img = TextureImage(argv[2]);
+        return img && WritePng(argv[3], img->w, img->h, img->px) ? 0 : 1;
+    }
+    if (cmd == "wav" && argc == 4) {
+        auto s = ClipSamples(argv[2]);
+        return s && WriteWav(argv[3], *s) ? 0 : 1;
+    }
+    if (cmd == "raw" && argc == 4) {
+        const std::string name = argv[2];
+        if (name.rfind("clip:", 0) == 0) {
+            auto s = ClipSamples(name.substr(5));
+            if (!s) return 1;
+            std::string bytes;
+            for (float f : *s) {
+                uint32_t u = 0;
+                std::memcpy(&u, &f, 4);
+                PutLe(bytes, u, 4);
+            }
+            return WriteBytes(argv[3], bytes.data(), bytes.size()) ? 0 : 1;
+        }
+        auto img = TextureImage(name);
+        return img && WriteBytes(argv[3], img->px.data(), img->px.size() * sizeof(Color32)) ? 0 : 1;
+    }
+    if (cmd == "shot" && argc >= 3) {
+        int frames = 30, w = 540, h = 1170;
+        for (int i = 3; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a == "--frames" && i + 1 < argc) {
+                frames = std::atoi(argv[++i]);
+            } else if (a == "--size" && i + 1 < argc) {
+                if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2) w = h = 0;
+            } else {
+                Usage();
+                return 2;
+            }
+        }
+        if (frames < 1 || frames > 100000 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+            std::cerr << "frames must be 1..100000 and the size 16..8192 on each side\n";
+            return 2;
+        }
+        return Shot(argv[2], frames, w, h);
+    }
+    Usage();
+    return 2;
+}
+
+}  // namespace
+}  // namespace lumo
+
+int main(int argc, char** argv) { return lumo::Run(argc, argv); }
