@@ -71,7 +71,8 @@ Sprite* SpriteOf(Texture* t, float pixelsPerUnit, const std::array<float, 4>& bo
         return nullptr;
     }
     auto& cache = State().sprites;
-    const std::string key = SpriteKey(*t, pixelsPerUnit);
+    // -0 and 0 are the same value and must share a key.
+    const std::string key = SpriteKey(*t, pixelsPerUnit == 0 ? 0.0f : pixelsPerUnit);
     if (auto it = cache.find(key); it != cache.end()) {
         if (Sprite* s = it->second.Get()) return s;
     }
