@@ -4,6 +4,8 @@
 
 #include "../tools/lumo-assets/GalleryScene.h"
 #include "engine/Application.h"
+#include "engine/Graphics.h"
+#include "engine/PngWriter.h"
 
 int main(int argc, char** argv) {
     lumo::AppConfig config;
@@ -12,9 +14,19 @@ int main(int argc, char** argv) {
     config.height = 1170;
     config.targetFrameRate = 60;
     config.vsync = false;
+    std::string shot;
     for (int i = 1; i < argc; ++i) {
-        // --frames N: run N frames and exit (smoke tests under a virtual display).
+        // --frames N: run N frames and exit; --shot OUT.png: save the last of them (smoke tests).
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) config.maxFrames = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
+    }
+    if (!shot.empty()) {
+        if (config.maxFrames <= 0) config.maxFrames = 120;
+        config.onFrameRendered = [&](int frame) {
+            if (frame == config.maxFrames)
+                lumo::WritePng(shot, lumo::Graphics::ScreenWidth(), lumo::Graphics::ScreenHeight(),
+                               lumo::Graphics::ReadScreenPixels());
+        };
     }
     return lumo::Application::Run(config, [] { lumo::Gallery::Build(); });
 }

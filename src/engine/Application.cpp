@@ -165,8 +165,10 @@ int Run(const AppConfig& config, const std::function<void()>& onStart) {
         const float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
         last = now;
         Step(dt);
+        ++frames;
+        if (config.onFrameRendered) config.onFrameRendered(frames);
         SDL_GL_SwapWindow(window);
-        if (config.maxFrames > 0 && ++frames >= config.maxFrames) break;
+        if (config.maxFrames > 0 && frames >= config.maxFrames) break;
         // Pacing: sleep most of the remaining frame, never busy-wait for more than a millisecond.
         if (sh.targetFps > 0) {
             const Uint64 period = freq / static_cast<Uint64>(sh.targetFps);

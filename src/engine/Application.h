@@ -13,6 +13,8 @@ struct AppConfig {
     int targetFrameRate = 60;
     bool vsync = false;
     int maxFrames = 0;    // stop after this many frames (0: run until quit)
+    // Called after each frame is rendered, before it is shown (1 = first frame).
+    std::function<void(int frame)> onFrameRendered;
 };
 
 // The application shell: an SDL2 window with a GLES 3.0 context, the frame loop (input, Time,
