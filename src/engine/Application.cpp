@@ -117,6 +117,17 @@ int Run(const AppConfig& config, const std::function<void()>& onStart) {
                    " (no display? run under xvfb-run, or use the headless tools)");
         return 2;
     }
+    // SDL falls back to its offscreen driver when there is no display; a game nobody can see is
+    // a failure unless that driver was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !(asked && *asked)) {
+        Log::Error("[App] no display to open a window on (SDL video driver '" + std::string(driver) +
+                   "'); run under a desktop or xvfb-run, or use lumo-assets shot for a headless frame");
+        SDL_Quit();
+        return 2;
+    }
+    Log::Info(std::string("[App] video driver ") + (driver ? driver : "?"));
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
