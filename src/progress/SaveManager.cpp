@@ -23,6 +23,13 @@ std::optional<SaveData>& Current() {
     return data;
 }
 
+// True while the main file on disk could not be read: it must not become the backup, or a crash
+// before the new main file is in place would leave no good file at all.
+bool& MainDamaged() {
+    static bool damaged = false;
+    return damaged;
+}
+
 void WrongType(const std::string& key) {
     Log::Warning("[Save] field '" + key + "' has the wrong type, kept the new-record value");
 }
@@ -160,6 +167,7 @@ bool IsLoaded() { return Current().has_value(); }
 
 void Load() {
     std::optional<SaveData> loaded = TryRead(PathMain());
+    MainDamaged() = !loaded && Storage::Exists(PathMain());
     if (!loaded) loaded = TryRead(PathBackup());
     if (!loaded) loaded.emplace();
     if (Current()) *Current() = std::move(*loaded);
@@ -176,10 +184,14 @@ bool Save(const std::string& reason) {
     if (keys.size() > static_cast<size_t>(MaxTransactionKeys))
         keys.erase(keys.begin(), keys.end() - MaxTransactionKeys);
     std::string error;
-    if (!Storage::ReplaceWithBackup(PathMain(), PathTemp(), PathBackup(), ToJson(d), &error)) {
+    const std::string text = ToJson(d);
+    const bool written = MainDamaged() ? Storage::Replace(PathMain(), PathTemp(), text, &error)
+                                       : Storage::ReplaceWithBackup(PathMain(), PathTemp(), PathBackup(), text, &error);
+    if (!written) {
         Log::Error("[Save] write failed: " + error);
         return false;
     }
+    MainDamaged() = false;
     Saved(reason);
     return true;
 }
@@ -300,6 +312,7 @@ void Migrate(SaveData& d) {
 
 void ResetForTests() {
     Current().reset();
+    MainDamaged() = false;
     Saved.Clear();
     Replaced.Clear();
 }

@@ -220,6 +220,15 @@ bool ReplaceWithBackup(const std::string& mainPath, const std::string& tempPath,
     return SyncFolder(ParentOf(mainPath), error);
 }
 
+bool Replace(const std::string& mainPath, const std::string& tempPath, std::string_view text, std::string* error) {
+    if (!WriteAll(tempPath, text, error)) {
+        SysUnlink(tempPath.c_str());
+        return false;
+    }
+    if (SysRename(tempPath.c_str(), mainPath.c_str()) != 0) return Report(error, "rename " + tempPath + " ->", mainPath);
+    return SyncFolder(ParentOf(mainPath), error);
+}
+
 void SetFaultForTests(Fault fault) {
     CurrentFault() = fault;
     OpCount() = 0;

@@ -35,6 +35,11 @@ bool WriteAll(const std::string& path, std::string_view text, std::string* error
 bool ReplaceWithBackup(const std::string& mainPath, const std::string& tempPath, const std::string& backupPath,
                        std::string_view text, std::string* error = nullptr);
 
+// The same without touching the backup: tempPath is renamed straight over mainPath. For when
+// mainPath is known to be damaged, so that it never overwrites a good backup.
+bool Replace(const std::string& mainPath, const std::string& tempPath, std::string_view text,
+             std::string* error = nullptr);
+
 // Test seam over every file-system call made by this module (stat, mkdir, open, read, write,
 // fsync, close, rename, unlink), numbered from 1 since the last SetFaultForTests.
 // failAt = k makes the k-th call fail with errno `error` (EIO, ENOSPC, EROFS, ...). With crash,

@@ -20,7 +20,7 @@ struct FaultMode {
     const char* name;
     int error;
     bool crash;
-    int savesBefore;  // 1: only a main file exists; 2: main and backup
+    int savesBefore;  // 1: only a main file exists; 2: main and backup; 0: a damaged main and a good backup
 };
 void PrintTo(const FaultMode& c, std::ostream* os) { *os << c.name; }
 
@@ -42,12 +42,19 @@ TEST_P(SaveUnderFault, EveryOperationLeavesTheOldOrTheNewRecord) {
         Storage::SetFaultForTests({});
         SaveManager::ResetForTests();
         logs.clear();
-        if (mode.savesBefore == 2) {
-            SaveManager::Data().coins = 100;
+        if (mode.savesBefore == 0) {
+            WriteFile(Main(), R"({"coins":100,"ite)");
+            WriteFile(Backup(), R"({"coins":111})");
+            SaveManager::Load();
+            ASSERT_EQ(SaveManager::Data().coins, 111);
+        } else {
+            if (mode.savesBefore == 2) {
+                SaveManager::Data().coins = 100;
+                ASSERT_TRUE(SaveManager::Save("setup"));
+            }
+            SaveManager::Data().coins = 111;
             ASSERT_TRUE(SaveManager::Save("setup"));
         }
-        SaveManager::Data().coins = 111;
-        ASSERT_TRUE(SaveManager::Save("setup"));
 
         SaveManager::Data().coins = 222;
         Storage::SetFaultForTests({.failAt = k, .error = mode.error, .crash = mode.crash});
@@ -80,7 +87,7 @@ TEST_P(SaveUnderFault, EveryOperationLeavesTheOldOrTheNewRecord) {
         if (finished) break;
     }
     // Folder check, temp open/write/fsync/close, stat, two renames, folder open/fsync/close.
-    EXPECT_GE(k - 1, 11) << "the seam must see every file operation of a save";
+    EXPECT_GE(k - 1, mode.savesBefore == 0 ? 9 : 11) << "the seam must see every file operation of a save";
     RecordProperty("operations", k - 1);
 }
 
@@ -90,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Storage, SaveUnderFault,
                                            FaultMode{"NoSpace", ENOSPC, false, 2},
                                            FaultMode{"ReadOnly", EROFS, false, 2},
                                            FaultMode{"CrashFirstSave", 0, true, 1},
-                                           FaultMode{"CrashWithBackup", 0, true, 2}),
+                                           FaultMode{"CrashWithBackup", 0, true, 2},
+                                           FaultMode{"EioDamagedMain", EIO, false, 0},
+                                           FaultMode{"CrashDamagedMain", 0, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgressTest, ReadOnlyFolderKeepsTheGameGoing) {
