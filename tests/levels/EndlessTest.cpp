@@ -36,6 +36,13 @@ TEST(EndlessWaves, SameWaveAndSeedGiveTheSameWave) {
     EXPECT_NE(Endless::Generate(3, 1).kind, Endless::Generate(3, 2).kind);
 }
 
+// Recorded from this generator; every compiler and build type must agree on it.
+TEST(EndlessWaves, WavesMatchTheRecordedFingerprint) {
+    uint64_t h = 0;
+    for (int wave = 1; wave <= 30; wave++) h = h * 31 + test::Fingerprint(Endless::Generate(wave, 12345));
+    EXPECT_EQ(h, 0xf4ffe62b74491c61ull) << std::hex << h;
+}
+
 TEST(EndlessWaves, EveryFifthWaveIsABigBossWithTwoWalls) {
     for (int seed : {7, 99}) {
         for (int wave = 1; wave <= 25; wave++) {

@@ -354,6 +354,14 @@ TEST(CampaignLevels, SameLevelTwiceIsIdentical) {
     }
 }
 
+// Recorded from this generator; any change to a draw, a formula or the float order changes it,
+// and every compiler and build type must agree on it.
+TEST(CampaignLevels, AllLevelsMatchTheRecordedFingerprint) {
+    uint64_t h = 0;
+    for (int level = 1; level <= 100; level++) h = h * 31 + test::Fingerprint(LevelGen::Generate(level));
+    EXPECT_EQ(h, 0x4664f188c79ffaacull) << std::hex << h;
+}
+
 TEST(CampaignLevels, FirstGateRowIntroducesNewGates) {
     struct Case { int level; GateType right; };
     for (const Case& c : {Case{4, GateType::Shrapnel}, Case{7, GateType::Wingman}, Case{11, GateType::Plasma}}) {
@@ -528,12 +536,14 @@ TEST(GenerateSpec, GateRowsAddToSegments) {
 }
 
 TEST(GenerateSpec, NeverGrowsPastTwentyFiveSegments) {
-    for (int segments : {20, 24, 25, 1000}) {
-        SCOPED_TRACE(segments);
+    struct Case { int segments; const char* seq; };
+    for (const Case& c : {Case{20, "GWGWWGWWGWWG"}, Case{23, "GWG"}, Case{24, "G"}, Case{1000, "G"}}) {
+        SCOPED_TRACE(c.segments);
         GenSpec s = SpecFor(60);
-        s.segments = segments;
+        s.segments = c.segments;
         const LevelData ld = LevelGen::Generate(s);
         const std::string seq = SegmentString(ld);
+        EXPECT_EQ(seq, c.seq);
         EXPECT_LE(seq.size(), 25u);
         EXPECT_EQ(seq.back(), 'G');  // the cap stops right after a gate row
         EXPECT_GE(s.segments, 25);

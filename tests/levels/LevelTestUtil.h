@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,44 @@ inline int CountKind(const LevelData& ld, CellKind k, int y0 = 0, int y1 = -1) {
         for (int c = 0; c < LevelData::Cols; c++)
             if (ld.KindAt(c, r) == k) n++;
     return n;
+}
+
+// FNV-1a over the cell arrays, the slabs and the level's scalars: equal prints, equal levels.
+inline uint64_t Fingerprint(const LevelData& ld) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    auto mixInt = [&](int64_t v) { mix(&v, sizeof v); };
+    auto mixFloat = [&](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        mix(&bits, sizeof bits);
+    };
+    mixInt(ld.level);
+    mixInt(ld.rows);
+    mixInt(ld.totalCells);
+    mixInt(ld.chapter);
+    mixInt(ld.bossRow);
+    mixInt(ld.bossH);
+    mixInt(ld.bossSpan);
+    mixFloat(ld.speed);
+    mixFloat(ld.startHp);
+    mixFloat(ld.meteor);
+    mix(ld.title.data(), ld.title.size());
+    mix(ld.kind.data(), ld.kind.size());
+    for (float f : ld.hp) mixFloat(f);
+    mix(ld.tint.data(), ld.tint.size());
+    mix(ld.slab.data(), ld.slab.size() * sizeof(uint16_t));
+    for (const Slab& s : ld.slabs) {
+        for (int v : {s.id, s.x, s.y, s.w, s.h, static_cast<int>(s.kind), static_cast<int>(s.gate),
+                      static_cast<int>(s.alive), static_cast<int>(s.key)})
+            mixInt(v);
+        mixFloat(s.hp);
+        mixFloat(s.maxHp);
+    }
+    return h;
 }
 
 }  // namespace lumo::test
