@@ -87,6 +87,15 @@ TEST_F(PostFxRender, FullFlashCoversTheFrame) {
     }
 }
 
+TEST_F(PostFxRender, TinyViewportCompositesWithoutBloom) {
+    // 64 x 128 x 0.15 = 9 x 19 pixels: too small for a single bloom level.
+    cam->rect = {0, 0, 0.15f, 0.15f};
+    fx->Flash({0, 0, 1, 1}, 1);
+    const auto px = Render();
+    EXPECT_EQ(Graphics::LastFrameStats().blits, 1) << "only the composite";
+    EXPECT_GT(At(px, 3, 3).b, 240) << "the composite still reaches the screen";
+}
+
 TEST_F(PostFxRender, TemporaryTargetsAreReturnedEveryFrame) {
     Render();
     const int live = Asset::LiveCount();
