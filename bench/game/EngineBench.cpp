@@ -1,0 +1,149 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/Asset.h"
+#include "engine/Audio.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Node.h"
+#include "engine/Noise.h"
+#include "engine/OffscreenContext.h"
+#include "engine/Scene.h"
+#include "engine/SdfFont.h"
+#include "engine/SpriteRenderer.h"
+
+namespace lumo {
+namespace {
+
+struct QuadData {
+    std::vector<Vec3> v;
+    std::vector<Color32> c;
+    std::vector<Vec2> uv;
+    std::vector<uint32_t> idx;
+    explicit QuadData(int quads) {
+        for (int q = 0; q < quads; ++q) {
+            const float x = static_cast<float>(q % 100) * 0.36f, y = static_cast<float>(q / 100) * 0.78f;
+            v.insert(v.end(), {{x, y, 0}, {x, y + 0.3f, 0}, {x + 0.3f, y + 0.3f, 0}, {x + 0.3f, y, 0}});
+            c.insert(c.end(), 4, Color32{255, 128, 64, 200});
+            uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+            const auto a = static_cast<uint32_t>(4 * q);
+            idx.insert(idx.end(), {a, a + 1, a + 2, a, a + 2, a + 3});
+        }
+    }
+};
+
+// Refilling a dynamic mesh with 10,000 quads, as a batch's Apply does every frame.
+void BM_MeshRefill10kQuads(benchmark::State& state) {
+    QuadData d(10000);
+    Mesh* m = Mesh::Create();
+    m->MarkDynamic();
+    for (auto _ : state) {
+        m->Clear();
+        m->SetVertices(d.v);
+        m->SetColors(d.c);
+        m->SetUVs(d.uv);
+        m->SetTriangles(d.idx);
+        benchmark::DoNotOptimize(m->Triangles().data());
+    }
+    Asset::DestroyAllForTests();
+}
+BENCHMARK(BM_MeshRefill10kQuads);
+
+class Spinner : public Component {
+public:
+    void Update() override { GetNode()->localRotation += 0.01f; }
+};
+
+// One Scene::Update over 2,000 nodes with a component each.
+void BM_SceneUpdate2000(benchmark::State& state) {
+    Node* root = Node::Create("Root");
+    for (int i = 0; i < 2000; ++i) Node::Create("N", root)->AddComponent<Spinner>();
+    for (auto _ : state) Scene::Update();
+    Scene::ResetForTests();
+}
+BENCHMARK(BM_SceneUpdate2000);
+
+// The audio callback's work for one 1024-frame buffer with 13 voices at odd pitches.
+void BM_MixerBuffer13Voices(benchmark::State& state) {
+    std::vector<float> samples(44100 * 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = Noise::Perlin(static_cast<float>(i) * 0.01f, 0) - 0.5f;
+    AudioClip* clip = AudioClip::Create("n", samples);
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 13; ++i) {
+        auto* s = Node::Create("S")->AddComponent<AudioSource>();
+        s->SetClip(clip);
+        s->SetLoop(true);
+        s->SetPitch(0.7f + 0.05f * static_cast<float>(i));
+        s->Play();
+        sources.push_back(s);
+    }
+    std::vector<float> out(2048);
+    for (auto _ : state) {
+        Audio::Mix(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Scene::ResetForTests();
+    Asset::DestroyAllForTests();
+}
+BENCHMARK(BM_MixerBuffer13Voices);
+
+void BM_PerlinNoise(benchmark::State& state) {
+    float t = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Noise::Perlin(38 * t, 0) + Noise::Perlin(0, 41 * t));
+        t += 0.016f;
+    }
+}
+BENCHMARK(BM_PerlinNoise);
+
+// Font start-up with the atlas cache warm (what every start after the first pays).
+void BM_FontLoadCached(benchmark::State& state) {
+    SdfFont::Default();  // makes sure the cache file exists
+    for (auto _ : state) {
+        SdfFont::ResetForTests();
+        benchmark::DoNotOptimize(SdfFont::Default());
+    }
+    Asset::DestroyAllForTests();
+}
+BENCHMARK(BM_FontLoadCached)->Unit(benchmark::kMillisecond);
+
+// A full headless frame on Mesa llvmpipe: 10,000 additive quads through one dynamic mesh at
+// 540 x 1170, upload included.
+void BM_RenderFrame10kQuadsOffscreen(benchmark::State& state) {
+    auto ctx = OffscreenContext::Create(540, 1170);
+    if (!ctx) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    QuadData d(10000);
+    Node* camNode = Node::Create("Cam");
+    camNode->localPosition = {18, 39, -10};
+    camNode->AddComponent<Camera>()->orthographicSize = 39;
+    Mesh* m = Mesh::Create();
+    m->MarkDynamic();
+    auto* r = Node::Create("Batch")->AddComponent<MeshRenderer>();
+    r->SetMesh(m);
+    r->SetMaterial(Material::Create("Shaders/LumoAdd"));
+    for (auto _ : state) {
+        m->Clear();
+        m->SetVertices(d.v);
+        m->SetColors(d.c);
+        m->SetUVs(d.uv);
+        m->SetTriangles(d.idx);
+        Graphics::RenderFrame();
+        benchmark::DoNotOptimize(ctx->ReadPixels().size());  // waits for the GPU to finish
+    }
+    Scene::ResetForTests();
+    Asset::DestroyAllForTests();
+}
+BENCHMARK(BM_RenderFrame10kQuadsOffscreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumo
