@@ -1,6 +1,7 @@
 #include "engine/Asset.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/GpuCache.h"
@@ -10,6 +11,8 @@ namespace {
 
 struct Registry {
     std::unordered_map<int, std::unique_ptr<Asset>> live;
+    // Lets IsAlive answer for a pointer that may already dangle without reading through it.
+    std::unordered_set<const Asset*> addresses;
     int nextId = 1;
 };
 
@@ -26,6 +29,7 @@ Asset::~Asset() = default;
 
 void Asset::Adopt(std::unique_ptr<Asset> a) {
     const int id = a->instanceId;
+    Reg().addresses.insert(a.get());
     Reg().live.emplace(id, std::move(a));
 }
 
@@ -38,6 +42,7 @@ void Asset::Destroy(Asset* a) {
     // Move out first: a destructor may destroy further assets.
     std::unique_ptr<Asset> doomed = std::move(it->second);
     live.erase(it);
+    Reg().addresses.erase(doomed.get());
 }
 
 Asset* Asset::Find(int id) {
@@ -46,7 +51,7 @@ Asset* Asset::Find(int id) {
     return it == live.end() ? nullptr : it->second.get();
 }
 
-bool Asset::IsAlive(const Asset* a) { return a && Find(a->instanceId) == a; }
+bool Asset::IsAlive(const Asset* a) { return a && Reg().addresses.count(a) != 0; }
 
 int Asset::LiveCount() { return static_cast<int>(Reg().live.size()); }
 
