@@ -1,0 +1,545 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/Balance.h"
+#include "battle/BossFixture.h"
+#include "levels/LevelGen.h"
+#include "shared/MathUtil.h"
+
+namespace lumo {
+namespace {
+
+using testing::AddSlab;
+using testing::Arrived;
+using testing::BandRow;
+using testing::BossLevel;
+using testing::CountFx;
+using testing::Destroy;
+using testing::EmptyLevel;
+using testing::MakeBattle;
+using testing::PutData;
+
+int Occupied(const Battle& b) {
+    return static_cast<int>(std::count_if(b.L.kind.begin(), b.L.kind.end(), [](CellKind k) { return k != CellKind::Empty; }));
+}
+
+const Fx* Last(const Battle& b, FxType t) {
+    for (auto it = b.fx.rbegin(); it != b.fx.rend(); ++it) {
+        if (it->type == t) return &*it;
+    }
+    return nullptr;
+}
+
+// The first cell of kind k in the boss band, or -1.
+int FirstCell(const Battle& b, CellKind k) {
+    for (int i = 0; i < b.L.CellCount(); i++) {
+        if (b.L.kind[i] == k && b.InBand(i / Battle::C)) return i;
+    }
+    return -1;
+}
+
+// Puts the band's bottom `above` units over the hover height.
+void NearArrival(Battle& b, float above) { b.scroll = b.ViewTop + 1 - (b.hoverY + above - b.L.bossRow); }
+
+TEST(BossArrival, BandDeflectsEveryHitBeforeArrival) {
+    for (int level : {5, 1}) {
+        Battle b(LevelGen::Generate(level), {});
+        ASSERT_FALSE(b.cores.empty()) << level;
+        NearArrival(b, 2);
+        const Slab& core = *b.core;
+        const float coreHp = core.hp;
+        const int shell = FirstCell(b, CellKind::Shell);
+        const int coreCell = FirstCell(b, CellKind::Core);
+        ASSERT_GE(shell, 0);
+        ASSERT_GE(coreCell, 0);
+        const float shellHp = b.L.hp[shell];
+
+        EXPECT_TRUE(b.Damage(coreCell % Battle::C, coreCell / Battle::C, 50));
+        EXPECT_TRUE(b.Damage(shell % Battle::C, shell / Battle::C, 50));
+        EXPECT_FLOAT_EQ(core.hp, coreHp);
+        EXPECT_FLOAT_EQ(b.L.hp[shell], shellHp);
+        EXPECT_EQ(CountFx(b, FxType::Deflect), 1) << "one deflect event per step";
+        EXPECT_EQ(CountFx(b, FxType::CoreHit), 0);
+
+        // A bullet flying into the hull is spent without damage.
+        const int c = shell % Battle::C, r = shell / Battle::C;
+        b.bullets[0] = Bullet{c + 0.5f, b.GridY0() + r - 0.2f, 0, 62, 50, 0, -1, false, false};
+        b.bulletCount = 1;
+        b.deflectFx = false;
+        b.StepBullets(0.01f);
+        EXPECT_EQ(b.bulletCount, 0);
+        EXPECT_FLOAT_EQ(b.L.hp[shell], shellHp);
+    }
+}
+
+TEST(BossArrival, ScrollStopsAtHoverHeightAndScalesTheBoss) {
+    for (int level : {5, 1}) {
+        Battle b(LevelGen::Generate(level), {});
+        b.shield = 1e9f;
+        b.power[static_cast<int>(GateType::Multi)] = 2;
+        b.power[static_cast<int>(GateType::Missile)] = 1;
+        b.power[static_cast<int>(GateType::Pierce)] = 3;
+        b.power[static_cast<int>(GateType::Shield)] = 5;  // does not count
+        const float m = 1 + 0.3f * 2 + 0.25f * 1 + 0.1f * 3;
+        const float h = 0.4f + 0.45f * m;
+        const float coreMax = b.core->maxHp;
+        const int shell = FirstCell(b, CellKind::Shell);
+        ASSERT_GE(shell, 0);
+        const float shellHp = b.L.hp[shell];
+
+        NearArrival(b, 0.5f);
+        int steps = 0;
+        while (!b.bossHover && steps < 600) {
+            b.fx.clear();
+            b.Update(1 / 60.0f);
+            steps++;
+        }
+        ASSERT_TRUE(b.bossHover) << level;
+        EXPECT_EQ(CountFx(b, FxType::BossArrive), 1);
+        const float bottom = b.GridY0() + b.L.bossRow;
+        EXPECT_LE(bottom, b.hoverY);
+        EXPECT_GT(bottom, b.hoverY - 3.5f * b.L.speed / 60.0f - 1e-3f);
+        EXPECT_FLOAT_EQ(b.core->maxHp, m * coreMax);
+        EXPECT_FLOAT_EQ(b.hp0[shell], h * shellHp);
+        ASSERT_EQ(b.shellKind.size(), static_cast<size_t>(b.L.bossH) * Battle::C);
+        EXPECT_EQ(b.shellKind[(shell / Battle::C - b.L.bossRow) * Battle::C + shell % Battle::C], CellKind::Shell);
+
+        const float scroll = b.scroll;
+        for (int i = 0; i < 30; i++) b.Update(1 / 60.0f);
+        EXPECT_FLOAT_EQ(b.scroll, scroll) << "the scroll stops for good";
+    }
+}
+
+TEST(BossPhases, ThresholdsFollowTheCoresRemainingShare) {
+    struct Case { int phases; float share; int phase; };
+    const Case cases[] = {{2, 0.51f, 0}, {2, 0.5f, 1},  {2, 0.05f, 1}, {3, 0.7f, 0},
+                          {3, 0.66f, 1}, {3, 0.34f, 1}, {3, 0.33f, 2}, {3, 0.01f, 2}};
+    for (const Case& c : cases) {
+        LevelData L = BossLevel({});
+        L.def.phases.assign(static_cast<size_t>(c.phases), Mod::None);
+        AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+        auto b = Arrived(std::move(L));
+        b->core->hp = c.share * b->core->maxHp;
+        b->BossUpdate(0.01f);
+        EXPECT_EQ(b->bossPhase, c.phase) << c.phases << " phases at " << c.share;
+        EXPECT_EQ(CountFx(*b, FxType::PhaseShift), c.phase > 0 ? 1 : 0);
+    }
+}
+
+TEST(BossPhases, BigHitSkipsAPhaseAndPhasesNeverGoBack) {
+    LevelData L = BossLevel({Mod::None, Mod::None, Mod::None});
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    b->Damage(17, 33, 75);
+    b->BossUpdate(0.01f);
+    EXPECT_EQ(b->bossPhase, 2);
+    ASSERT_EQ(CountFx(*b, FxType::PhaseShift), 1);
+    EXPECT_FLOAT_EQ(Last(*b, FxType::PhaseShift)->a, 2);
+    EXPECT_NEAR(b->stun, 1.2f - 0.01f, 1e-6);
+
+    b->core->hp = b->core->maxHp;
+    b->fx.clear();
+    b->BossUpdate(0.01f);
+    EXPECT_EQ(b->bossPhase, 2);
+    EXPECT_EQ(CountFx(*b, FxType::PhaseShift), 0);
+}
+
+TEST(BossPhases, PhaseChangeClearsShardsResetsTimersAndRestoresTheHull) {
+    LevelData L = BossLevel({Mod::Spikes, Mod::Spikes});
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    b->AddShard(0, 10, 20, {}, 1, 1, 1, 0, 3, 0);
+    b->AddShard(5, 12, 22, {}, 1, 1, 1, 0, 6, 0);
+    b->Damage(12, BandRow, 1e6f);  // a hull cell
+    ASSERT_EQ(b->L.KindAt(12, BandRow), CellKind::Empty);
+    const int before = b->remaining;
+    b->tSpike = 0.4f;
+    b->bossBlink = true;
+    b->fx.clear();
+
+    b->NextPhase(1);
+    EXPECT_TRUE(b->spikes.empty());
+    EXPECT_EQ(CountFx(*b, FxType::SpikeDeath), 2);
+    EXPECT_FLOAT_EQ(b->fx.front().a, 0) << "shards cleared by a phase pay nothing";
+    EXPECT_TRUE(b->pending.empty()) << "a cleared mine leaves no blast";
+    EXPECT_FLOAT_EQ(b->tSpike, 2);
+    EXPECT_FLOAT_EQ(b->tCharge, 4);
+    EXPECT_FLOAT_EQ(b->tSlam, 6);
+    EXPECT_FALSE(b->bossBlink);
+    EXPECT_FLOAT_EQ(b->stun, 1.2f);
+    EXPECT_EQ(b->L.KindAt(12, BandRow), CellKind::Shell);
+    EXPECT_EQ(b->remaining, before + 1);
+    EXPECT_EQ(b->remaining, Occupied(*b));
+    EXPECT_EQ(b->L.slabs.size(), 2u) << "a mini-boss drops no gates";
+}
+
+TEST(BossPhases, BigBossDropsTwoDifferentGatesItCanStillUse) {
+    struct Case { int maxed; bool drops; };
+    // maxed: how many of the types other than Shield are already at 5 (from Multi upwards).
+    for (const Case c : {Case{0, true}, Case{8, true}, Case{9, false}}) {
+        LevelData L = BossLevel({Mod::None, Mod::None}, true);
+        AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+        PutData(L, 5, 22, 3);  // under the left gate
+        auto b = Arrived(std::move(L));
+        int maxed = 0;
+        for (int g = 0; g < GateTypeCount && maxed < c.maxed; g++) {
+            if (static_cast<GateType>(g) == GateType::Shield) continue;
+            b->power[g] = 5;
+            maxed++;
+        }
+        b->NextPhase(1);
+        if (!c.drops) {
+            EXPECT_EQ(b->L.slabs.size(), 2u);
+            continue;
+        }
+        ASSERT_EQ(b->L.slabs.size(), 4u) << c.maxed;
+        const Slab& left = b->L.slabs[2];
+        const Slab& right = b->L.slabs[3];
+        EXPECT_EQ(left.x, 2);
+        EXPECT_EQ(right.x, 21);
+        EXPECT_EQ(left.y, BandRow - 9);
+        EXPECT_NE(left.gate, right.gate);
+        for (const Slab* s : {&left, &right}) {
+            const int g = static_cast<int>(s->gate);
+            EXPECT_TRUE(s->gate == GateType::Shield || b->power[g] <= 4);
+            EXPECT_FLOAT_EQ(s->maxHp, 26 * b->L.startHp);
+        }
+        EXPECT_EQ(b->remaining, Occupied(*b));
+    }
+}
+
+TEST(BossPhases, NoGatesWhileASlamIsUnderWay) {
+    LevelData L = BossLevel({Mod::None, Mod::None}, true);
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    b->slamming = true;
+    b->NextPhase(1);
+    EXPECT_EQ(b->L.slabs.size(), 2u);
+}
+
+TEST(BossTwin, OnlyTheOpenCoreTakesDamageAndTheCoresSwapEveryFiveSeconds) {
+    LevelData L = BossLevel({Mod::Twin});
+    AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    Slab& a = *b->cores[0];
+    Slab& c1 = *b->cores[1];
+    ASSERT_EQ(b->twinOpen, &a);
+
+    b->Damage(c1.x, c1.y, 10);
+    EXPECT_FLOAT_EQ(c1.hp, 100);
+    EXPECT_EQ(CountFx(*b, FxType::Deflect), 1);
+    b->Damage(a.x, a.y, 10);
+    EXPECT_FLOAT_EQ(a.hp, 90);
+
+    for (int i = 0; i < 19; i++) b->BossUpdate(0.25f);
+    EXPECT_EQ(b->twinOpen, &a);
+    b->fx.clear();
+    b->BossUpdate(0.25f);
+    ASSERT_EQ(b->twinOpen, &c1);
+    ASSERT_EQ(CountFx(*b, FxType::Swap), 1);
+    EXPECT_FLOAT_EQ(b->fx.back().x, b->SlabCentre(c1).x);
+    b->deflectFx = false;
+    b->Damage(a.x, a.y, 10);
+    EXPECT_FLOAT_EQ(a.hp, 90) << "the closed core deflects";
+
+    // Destroying the open core opens the first living core at once.
+    Destroy(*b, c1);
+    EXPECT_FALSE(c1.alive);
+    EXPECT_EQ(b->twinOpen, &a);
+    b->Damage(a.x, a.y, 10);
+    EXPECT_FLOAT_EQ(a.hp, 80);
+}
+
+TEST(BossTwin, SwapSkipsDeadCoresAndWraps) {
+    LevelData L = BossLevel({Mod::Twin});
+    AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    b->twinOpen = b->cores[1];
+    Destroy(*b, *b->cores[1]);
+    EXPECT_EQ(b->twinOpen, b->cores[0]);
+    b->twinT = 5;
+    b->BossUpdate(0.01f);
+    EXPECT_EQ(b->twinOpen, b->cores[2]);
+    b->twinT = 5;
+    b->BossUpdate(0.01f);
+    EXPECT_EQ(b->twinOpen, b->cores[0]);
+}
+
+TEST(BossGuard, CoresDeflectUntilTheGuardsFallAndTheGuardsReturnAfterTenSeconds) {
+    LevelData L = BossLevel({Mod::Guard});
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    AddSlab(L, 14, 35, 2, 1, CellKind::Generator, 9);
+    AddSlab(L, 20, 35, 2, 1, CellKind::Generator, 9);
+    auto b = Arrived(std::move(L));
+    ASSERT_EQ(b->guards.size(), 2u);
+    Slab& core = *b->core;
+    Slab& g1 = *b->guards[0];
+    Slab& g2 = *b->guards[1];
+
+    b->Damage(17, 33, 10);
+    EXPECT_FLOAT_EQ(core.hp, 100);
+    Destroy(*b, g1);
+    EXPECT_FLOAT_EQ(b->guardDown, 0) << "one guard still stands";
+    b->Damage(17, 33, 10);
+    EXPECT_FLOAT_EQ(core.hp, 100);
+
+    const int64_t score = b->score;
+    b->fx.clear();
+    Destroy(*b, g2);
+    EXPECT_FLOAT_EQ(b->guardDown, Balance::GuardDownTime);
+    EXPECT_EQ(b->score, score + 300);
+    EXPECT_EQ(CountFx(*b, FxType::GenBreak), 1);
+    ASSERT_NE(Last(*b, FxType::Interrupt), nullptr);
+    EXPECT_EQ(Last(*b, FxType::Interrupt)->tint, 9);
+    b->Damage(17, 33, 10);
+    EXPECT_FLOAT_EQ(core.hp, 90);
+
+    for (int i = 0; i < 39; i++) b->BossUpdate(0.25f);
+    EXPECT_FALSE(g1.alive);
+    b->fx.clear();
+    b->BossUpdate(0.25f);
+    EXPECT_TRUE(g1.alive);
+    EXPECT_TRUE(g2.alive);
+    EXPECT_FLOAT_EQ(g1.hp, g1.maxHp);
+    EXPECT_EQ(CountFx(*b, FxType::Revive), 2);
+    EXPECT_EQ(b->L.KindAt(14, 35), CellKind::Generator);
+    EXPECT_EQ(b->L.tint[LevelData::Index(21, 35)], 9);
+    EXPECT_EQ(b->remaining, Occupied(*b));
+    b->deflectFx = false;
+    b->Damage(17, 33, 10);
+    EXPECT_FLOAT_EQ(core.hp, 90) << "guarded again";
+}
+
+TEST(BossRegrow, ADestroyedCoreComesBackOnceWithHalfItsHp) {
+    LevelData L = BossLevel({Mod::Regrow});
+    AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
+    AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    Slab& a = *b->cores[0];
+    const int64_t score = b->score;
+    Destroy(*b, a);
+    EXPECT_FALSE(a.alive);
+    EXPECT_FALSE(b->bossDying);
+    EXPECT_EQ(b->score, score + 1500);
+    EXPECT_FLOAT_EQ(a.timer, Balance::RegrowTime);
+    ASSERT_NE(Last(*b, FxType::Explosion), nullptr);
+    EXPECT_FLOAT_EQ(Last(*b, FxType::Explosion)->a, 5);
+
+    for (int i = 0; i < 47; i++) b->BossUpdate(0.25f);
+    EXPECT_FALSE(a.alive);
+    b->BossUpdate(0.25f);
+    ASSERT_TRUE(a.alive);
+    EXPECT_FLOAT_EQ(a.hp, 50);
+    EXPECT_EQ(b->L.KindAt(13, 33), CellKind::Core);
+    EXPECT_EQ(b->L.tint[LevelData::Index(14, 34)], 6);
+    EXPECT_EQ(b->remaining, Occupied(*b));
+
+    Destroy(*b, a);
+    for (int i = 0; i < 60; i++) b->BossUpdate(0.25f);
+    EXPECT_FALSE(a.alive) << "only once";
+}
+
+TEST(BossRegrow, TheLastCoreWinsEvenWhileAnotherWaitsToRegrow) {
+    LevelData L = BossLevel({Mod::Regrow});
+    AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
+    AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    Destroy(*b, *b->cores[0]);
+    b->BossUpdate(1);
+    Destroy(*b, *b->cores[1]);
+    EXPECT_TRUE(b->bossDying);
+    EXPECT_FLOAT_EQ(b->endTimer, 2.6f);
+    EXPECT_EQ(CountFx(*b, FxType::BossDeath), 1);
+}
+
+TEST(BossRegrow, RegrowTimerOnlyRunsInARegrowPhase) {
+    LevelData L = BossLevel({Mod::None});
+    AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
+    AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    Destroy(*b, *b->cores[0]);
+    for (int i = 0; i < 60; i++) b->BossUpdate(0.25f);
+    EXPECT_FALSE(b->cores[0]->alive);
+    EXPECT_FLOAT_EQ(b->cores[0]->timer, Balance::RegrowTime);
+}
+
+TEST(BossCharge, TheChargeOrbWaitsWhileAnotherExists) {
+    LevelData L = BossLevel({Mod::Charge});
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    Spike orb;
+    orb.kind = 4;
+    orb.hp = 1;
+    orb.delay = 2;
+    b->spikes.push_back(orb);
+    b->tCharge = 0.001f;
+    b->BossUpdate(0.05f);
+    EXPECT_EQ(b->spikes.size(), 1u);
+    EXPECT_LE(b->tCharge, 0);
+
+    b->HitSpike(0, 5);  // shot down: the boss is stunned
+    EXPECT_FLOAT_EQ(b->stun, Balance::StunTime);
+    b->stun = 0;
+    b->BossUpdate(0.05f);
+    ASSERT_EQ(b->spikes.size(), 1u);
+    const Spike& s = b->spikes[0];
+    EXPECT_EQ(s.kind, 4);
+    EXPECT_FLOAT_EQ(s.x, b->BossCentre().x);
+    EXPECT_FLOAT_EQ(s.y, b->GridY0() + BandRow - 1.5f);
+    EXPECT_FLOAT_EQ(s.hp, 4 * b->L.startHp + 10);
+    EXPECT_FLOAT_EQ(s.delay, Balance::ChargeTime);
+    EXPECT_FLOAT_EQ(b->tCharge, 9);
+}
+
+TEST(BossCharge, AFullShardCapRetriesAfterOneSecond) {
+    LevelData L = BossLevel({Mod::Charge});
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    while (b->AddShard(0, 5, 60, {}, 1, 1, 1, 5, 6, 0)) {
+    }
+    b->tCharge = 0.001f;
+    b->BossUpdate(0.05f);
+    EXPECT_FLOAT_EQ(b->tCharge, 1);
+}
+
+TEST(BossSlam, APushedBackSlamStunsAndALandedSlamCostsFourShield) {
+    struct Case { float dealt; bool pushed; };
+    for (const Case c : {Case{5.01f, true}, Case{4.9f, false}}) {
+        LevelData L = BossLevel({Mod::Slam});
+        AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+        auto b = Arrived(std::move(L));
+        b->tSlam = 0.001f;
+        b->BossUpdate(0.05f);
+        ASSERT_EQ(b->slamState, 1);
+        EXPECT_TRUE(b->slamming);
+        ASSERT_NE(Last(*b, FxType::Warn), nullptr);
+        EXPECT_FLOAT_EQ(Last(*b, FxType::Warn)->a, 1);
+
+        b->Damage(17, 33, c.dealt);
+        const float shield = b->shield;
+        const float scroll = b->scroll;
+        b->fx.clear();
+        EXPECT_TRUE(b->BossVertical(0.05f));
+        if (c.pushed) {
+            EXPECT_EQ(b->slamState, 2);
+            EXPECT_FLOAT_EQ(b->stun, 1.5f);
+            EXPECT_EQ(CountFx(*b, FxType::Interrupt), 1);
+            EXPECT_FLOAT_EQ(b->scroll, scroll);
+            EXPECT_FLOAT_EQ(b->shield, shield);
+        } else {
+            EXPECT_EQ(b->slamState, 1);
+            EXPECT_FLOAT_EQ(b->scroll, scroll + 9 * 0.05f);
+            int steps = 0;
+            while (b->slamState == 1 && steps++ < 500) b->BossVertical(0.05f);
+            ASSERT_EQ(b->slamState, 2);
+            EXPECT_FLOAT_EQ(b->shield, shield - 4);
+            ASSERT_EQ(CountFx(*b, FxType::Shock), 1);
+            EXPECT_FLOAT_EQ(Last(*b, FxType::Shock)->a, 22);
+            EXPECT_EQ(Last(*b, FxType::Hurt)->tint, Battle::HurtOther);
+            // The band's bottom was at or below 10.1 at the start of the landing step.
+            EXPECT_LE(b->GridY0() + BandRow, 10.1f);
+            EXPECT_GT(b->GridY0() + BandRow, 10.1f - 2 * 9 * 0.05f);
+        }
+        // Returning: back up to the hover height, then the next slam waits 13.
+        int steps = 0;
+        while (b->slamming && steps++ < 1000) b->BossVertical(0.05f);
+        EXPECT_FALSE(b->slamming);
+        EXPECT_EQ(b->slamState, 0);
+        EXPECT_GE(b->GridY0() + BandRow, b->hoverY);
+        EXPECT_FLOAT_EQ(b->tSlam, 13);
+    }
+}
+
+TEST(BossSlam, FreezePausesTheDescent) {
+    LevelData L = BossLevel({Mod::Slam});
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    b->slamState = 1;
+    b->slamming = true;
+    b->freeze = 3;
+    const float scroll = b->scroll;
+    b->Update(0.05f);
+    EXPECT_FLOAT_EQ(b->scroll, scroll);
+    EXPECT_EQ(b->slamState, 1);
+}
+
+TEST(BossUpdate, StunAndFreezePauseMovementAndAttacks) {
+    LevelData L = BossLevel({Mod::Patrol | Mod::Spikes});
+    AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+    auto b = Arrived(std::move(L));
+    b->stun = 0.5f;
+    const float tSpike = b->tSpike;
+    b->BossUpdate(0.1f);
+    EXPECT_FLOAT_EQ(b->bossX, 0);
+    EXPECT_FLOAT_EQ(b->tSpike, tSpike);
+    EXPECT_FLOAT_EQ(b->stun, 0.4f);
+
+    b->stun = 0;
+    b->freeze = 1;
+    b->BossUpdate(0.1f);
+    EXPECT_FLOAT_EQ(b->bossX, 0);
+    EXPECT_FLOAT_EQ(b->tSpike, tSpike);
+
+    b->freeze = 0;
+    b->BossUpdate(0.1f);
+    EXPECT_NE(b->bossX, 0);
+    EXPECT_LT(b->tSpike, tSpike);
+}
+
+TEST(BossUpdate, AttackRateGrowsWithDamageAndEnrage) {
+    struct Case { Mod mods; float share; float bossTime; float mul; };
+    const Case cases[] = {{Mod::Spikes, 1, 0, 1},
+                          {Mod::Spikes, 0.6f, 0, 1 + 0.45f * 0.4f},
+                          {Mod::Spikes | Mod::Enrage, 1, 24.95f, 1.5f},
+                          {Mod::Spikes | Mod::Enrage, 1, 100, 2.2f}};
+    for (const Case& c : cases) {
+        LevelData L = BossLevel({c.mods});
+        AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+        auto b = Arrived(std::move(L));
+        b->core->hp = c.share * 100;
+        b->bossTime = c.bossTime;
+        b->BossUpdate(0.05f);
+        EXPECT_NEAR(b->tSpike, 2.5f - b->Threat() * c.mul * 0.05f, 1e-5) << c.share << " " << c.bossTime;
+    }
+}
+
+TEST(BossUpdate, SpikeVolleysDoubleOnceTheBossIsHalfDown) {
+    for (const float share : {0.6f, 0.4f}) {
+        LevelData L = BossLevel({Mod::Spikes});
+        AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
+        auto b = Arrived(std::move(L));
+        b->core->hp = share * 100;
+        b->tSpike = 0.001f;
+        b->BossUpdate(0.05f);
+        EXPECT_EQ(b->volley, share < 0.5f ? 2 : 1);
+        EXPECT_FLOAT_EQ(b->tSpike, 2);
+    }
+}
+
+TEST(BossUpdate, ABossLevelPlaysToTheEndDeterministically) {
+    auto run = [] {
+        auto b = std::make_unique<Battle>(LevelGen::Generate(5), Loadout{});
+        b->shield = 1e9f;
+        NearArrival(*b, 0.5f);
+        for (int i = 0; i < 60 * 40; i++) {
+            b->aim = 0.6f * Sin(0.7f * b->time);
+            b->Update(1 / 60.0f);
+            b->fx.clear();
+        }
+        return b;
+    };
+    auto a = run();
+    auto c = run();
+    EXPECT_TRUE(a->bossHover);
+    EXPECT_EQ(a->remaining, Occupied(*a));
+    EXPECT_EQ(a->StateHash(), c->StateHash());
+}
+
+}  // namespace
+}  // namespace lumo
