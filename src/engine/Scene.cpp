@@ -165,6 +165,12 @@ void Scene::UnloadWorld() {
     for (const auto& r : W().roots)
         if (!r->persistent) Destroy(r.get());
     FlushDestroyed();
+    WorldChanged()();
+}
+
+Event<>& Scene::WorldChanged() {
+    static Event<> e;
+    return e;
 }
 
 void Scene::ResetForTests() {

@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Node.h"
+#include "shared/Event.h"
 
 namespace lumo {
 
@@ -29,8 +30,10 @@ public:
 
     // A persistent root survives UnloadWorld (the application's root object).
     static void MarkPersistent(Node* root);
-    // Destroys every root that is not persistent, like a change of the active world.
+    // Destroys every root that is not persistent, like a change of the active world, then raises
+    // WorldChanged.
     static void UnloadWorld();
+    static Event<>& WorldChanged();
 
     // Every live component of type T, in tree order.
     template <typename T>

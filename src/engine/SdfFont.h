@@ -49,6 +49,9 @@ public:
                 std::vector<Vec2>& uvs, std::vector<Color32>& colors, std::vector<uint32_t>& tris) const;
 
     SdfFont() = default;
+    ~SdfFont() { Asset::Destroy(atlas.Get()); }
+    SdfFont(const SdfFont&) = delete;
+    SdfFont& operator=(const SdfFont&) = delete;
 
 private:
     bool Build(const std::string& path);
