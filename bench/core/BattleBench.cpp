@@ -1,29 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "battle/AutoPilot.h"
 #include "battle/Balance.h"
 #include "battle/Battle.h"
 #include "levels/LevelGen.h"
 #include "shared/MathUtil.h"
-
-// Every heap allocation of this program is counted, so a benchmark can report how many a frame
-// step makes once the battle is warmed up (the goal is none).
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace lumo {
 namespace {
@@ -62,7 +46,7 @@ void AimLikeTheView(Battle& b, float dt) {
 }
 
 void ReportAllocations(benchmark::State& state, long long before) {
-    state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+    state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(AllocationCount() - before),
                                                        benchmark::Counter::kAvgIterations);
 }
 
@@ -78,7 +62,7 @@ void BM_BattleUpdateFullPoolDenseWall(benchmark::State& state) {
         b.fx.clear();
         FillPool(b);
     }
-    const long long before = g_allocations.load();
+    const long long before = AllocationCount();
     for (auto _ : state) {
         b.Update(1 / 60.0f);
         b.fx.clear();
@@ -113,7 +97,7 @@ void BM_BattleUpdateMaxLoad(benchmark::State& state) {
         b.Update(1 / 60.0f);
         b.fx.clear();
     }
-    const long long before = g_allocations.load();
+    const long long before = AllocationCount();
     for (auto _ : state) {
         keepLoaded();
         AimLikeTheView(b, 1 / 60.0f);

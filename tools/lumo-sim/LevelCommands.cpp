@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "JsonText.h"
 #include "levels/LevelGen.h"
 
 namespace lumo {
@@ -21,39 +22,11 @@ constexpr const char* LevelUsage =
     "  --ascii  the grid drawn as text, top row first\n"
     "  (neither: a short summary)\n";
 
-void AppendFloat(std::string& out, float v) {
-    if (!std::isfinite(v)) {
-        out += "null";  // JSON has no NaN or infinity
-        return;
-    }
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr);
-}
-
-void AppendString(std::string& out, std::string_view s) {
-    out += '"';
-    for (const char ch : s) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
-            out += buf;
-        } else {
-            out += ch;
-        }
-    }
-    out += '"';
-}
-
 void AppendKey(std::string& out, char16_t key) {
     if (key == 0) {
         out += "\"\"";
     } else if (key < 0x80) {
-        AppendString(out, std::string(1, static_cast<char>(key)));
+        AppendJsonString(out, std::string(1, static_cast<char>(key)));
     } else {
         char buf[10];
         std::snprintf(buf, sizeof buf, "\"\\u%04x\"", static_cast<unsigned>(key));
@@ -121,7 +94,7 @@ std::string LevelJson(const LevelData& ld) {
     out += ",\"chapter\":" + std::to_string(ld.chapter);
     out += ",\"wave\":" + std::to_string(ld.wave);
     out += ",\"title\":";
-    AppendString(out, ld.title);
+    AppendJsonString(out, ld.title);
     out += ",\"speed\":";
     AppendFloat(out, ld.speed);
     out += ",\"startHp\":";

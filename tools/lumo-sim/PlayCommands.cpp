@@ -54,7 +54,10 @@ std::string SummaryJson(const Battle& b, const RunOutcome& run) {
     out += ",\"combo\":" + std::to_string(b.combo);
     out += ",\"bestCombo\":" + std::to_string(b.bestCombo);
     out += ",\"power\":[";
-    for (int g = 0; g < GateTypeCount; g++) out += (g ? "," : "") + std::to_string(b.power[g]);
+    for (int g = 0; g < GateTypeCount; g++) {
+        if (g) out += ',';
+        out += std::to_string(b.power[g]);
+    }
     out += "],\"fx\":{";
     bool first = true;
     for (int t = 0; t < FxTypeCount; t++) {
@@ -62,7 +65,8 @@ std::string SummaryJson(const Battle& b, const RunOutcome& run) {
         if (!first) out += ',';
         first = false;
         AppendJsonString(out, FxTypeName(static_cast<FxType>(t)));
-        out += ':' + std::to_string(run.fxCounts[t]);
+        out += ':';
+        out += std::to_string(run.fxCounts[t]);
     }
     char hash[24];
     std::snprintf(hash, sizeof hash, "%016" PRIx64, b.StateHash());

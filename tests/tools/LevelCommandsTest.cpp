@@ -1,6 +1,3 @@
-// The simulator's level views are built into lumo-sim, not lumo_core; compile them in here.
-#include "../../tools/lumo-sim/LevelCommands.cpp"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelCommands.h"
 #include "levels/Endless.h"
 #include "levels/LevelGen.h"
 
