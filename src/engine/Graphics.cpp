@@ -41,6 +41,7 @@ struct GpuProgram {
     GLuint program = 0;
     bool failed = false;
     std::unordered_map<std::string, GLint> uniforms;
+    std::unordered_map<std::string, GLint> texelSizes;  // by texture property name
     GLint mvp = -1;
 };
 
@@ -254,7 +255,10 @@ bool BindPass(Shader& shader, int pass, const Material* mat, TextureBase* mainTe
         glBindTexture(GL_TEXTURE_2D, t ? Upload(t)->tex : s.whiteTex);
         glUniform1i(loc, unit);
         ++unit;
-        const GLint ts = Uniform(*gp, name + "_TexelSize");
+        auto it = gp->texelSizes.find(name);
+        if (it == gp->texelSizes.end())
+            it = gp->texelSizes.emplace(name, glGetUniformLocation(gp->program, (name + "_TexelSize").c_str())).first;
+        const GLint ts = it->second;
         if (ts >= 0 && t) {
             const float w = static_cast<float>(t->Width()), h = static_cast<float>(t->Height());
             glUniform4f(ts, 1 / w, 1 / h, w, h);
