@@ -250,11 +250,12 @@ bool BindPass(Shader& shader, int pass, const Material* mat, TextureBase* mainTe
     int unit = 0;
     auto bindTexture = [&](const std::string& name, TextureBase* t) {
         const GLint loc = Uniform(*gp, name);
-        if (loc < 0) return;
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, t ? Upload(t)->tex : s.whiteTex);
-        glUniform1i(loc, unit);
-        ++unit;
+        if (loc >= 0) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, t ? Upload(t)->tex : s.whiteTex);
+            glUniform1i(loc, unit);
+            ++unit;
+        }
         auto it = gp->texelSizes.find(name);
         if (it == gp->texelSizes.end())
             it = gp->texelSizes.emplace(name, glGetUniformLocation(gp->program, (name + "_TexelSize").c_str())).first;

@@ -204,6 +204,35 @@ TEST_F(HeadlessRenderTest, NineSliceKeepsTheBorderAtItsPixelSize) {
     EXPECT_EQ(At(px, 20, 5), (Color32{0, 0, 0, 255}));
 }
 
+TEST_F(HeadlessRenderTest, BlitBindsTheSourceWithItsTexelSize) {
+    Shader* probe = Shader::FromSource("Test/TexelSize", R"(@blend off
+@vertex
+#version 300 es
+in vec3 a_position;
+in vec2 a_uv;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+@fragment
+#version 300 es
+precision highp float;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_TexelSize;
+uniform vec4 _Tint;
+out vec4 fragColor;
+void main() { fragColor = vec4(_MainTex_TexelSize.z / 255.0, _MainTex_TexelSize.w / 255.0, _Tint.b, 1.0); }
+)");
+    ASSERT_NE(probe, nullptr);
+    Material* mat = Material::Create(probe);
+    mat->SetColor("_Tint", {0, 0, 1, 1});
+    RenderTexture* src = RenderTexture::Create(40, 20);
+    RenderTexture* dst = RenderTexture::Create(4, 4);
+    Graphics::Blit(src, dst, mat, 0);
+    const auto px = dst->ReadPixels();
+    EXPECT_EQ(px[5], (Color32{40, 20, 255, 255}));
+    Graphics::Blit(src, dst, mat, 3);  // out of range: refused, target untouched
+    EXPECT_EQ(dst->ReadPixels()[5], (Color32{40, 20, 255, 255}));
+}
+
 // The null backend walks the same scene without a GPU.
 class NullRenderTest : public ::testing::Test {
 protected:
