@@ -50,6 +50,12 @@ public:
     int lastW = 0, lastH = 0;
     int clipIndex = 0;
     Material* shapeMat = nullptr;
+    struct Target {
+        Vec2 pos;
+        float radius;
+        int action;  // 0..5: the shapes' effects; 100 + i: icon i's sound
+    };
+    std::vector<Target> targets;
 
     static constexpr std::array<const char*, 21> Clips = {
         "click", "shoot", "hit", "break", "boom", "bigboom", "zap", "laser", "missile", "power", "hurt",
@@ -103,6 +109,7 @@ public:
     void Layout() {
         for (Node* n : layoutNodes) Scene::Destroy(n);
         layoutNodes.clear();
+        targets.clear();
         const float H = viewHeight;
         Node* bgNode = background->GetNode();
         const Vec2 bgSize = background->GetSprite() ? background->GetSprite()->Size() : Vec2{1, 1};
@@ -129,6 +136,7 @@ public:
             r->sortingOrder = 2;
             layoutNodes.push_back(n);
             layoutNodes.push_back(Label(icons[i], {x, y - size * 0.5f - 1.25f}, 1.15f, {0.85f, 0.9f, 1, 1}, 20));
+            targets.push_back({{x, y}, size * 0.5f, 100 + static_cast<int>(i)});
         }
         const auto shapes = TexGen::Shapes();
         const float shapeY = 11.5f;
@@ -149,9 +157,12 @@ public:
             r->sortingOrder = 3;
             layoutNodes.push_back(n);
             layoutNodes.push_back(Label(std::string(shapes[i].key), {x, shapeY - 4.3f}, 1.15f, {0.85f, 0.9f, 1, 1}, 20));
+            targets.push_back({{x, shapeY}, 2.4f, static_cast<int>(i)});
         }
-        layoutNodes.push_back(Label("tap: burst   F flash   S shake   K kick", {18, 3.2f}, 1.0f, {0.7f, 0.75f, 0.9f, 1}, 20));
-        layoutNodes.push_back(Label("H hit-stop   M slow-mo   space/1-9: sounds", {18, 1.6f}, 1.0f, {0.7f, 0.75f, 0.9f, 1}, 20));
+        layoutNodes.push_back(Label("tap shapes: flash kick shake hit-stop slow-mo sound", {18, 3.2f}, 0.95f,
+                                    {0.7f, 0.75f, 0.9f, 1}, 20));
+        layoutNodes.push_back(Label("icons: sounds   elsewhere: burst   keys F K S H M, space", {18, 1.6f}, 0.95f,
+                                    {0.7f, 0.75f, 0.9f, 1}, 20));
     }
 
     // Keeps the view exactly 36 units wide, with side bars beyond the widest aspect.
@@ -172,6 +183,19 @@ public:
         Layout();
     }
 
+    // The shapes' effects, in shape order: flash, kick, shake, hit-stop, slow motion, next sound.
+    void Effect(int action) {
+        PostFx* fx = PostFx::I;
+        switch (action) {
+            case 0: if (fx) fx->Flash({1, 0.9f, 0.6f, 1}, 0.8f); Sfx::Play("power"); break;
+            case 1: if (fx) fx->Kick(0.012f); Sfx::Play("zap"); break;
+            case 2: if (fx) fx->Shake(0.8f); Sfx::Play("bigboom"); break;
+            case 3: if (fx) fx->HitStop(0.25f); Sfx::Play("hit"); break;
+            case 4: if (fx) fx->SlowMo(0.3f, 1.5f); Sfx::Play("freeze"); break;
+            default: PlayNext(); break;
+        }
+    }
+
     void PlayNext() {
         Sfx::Play(Clips[static_cast<size_t>(clipIndex)]);
         clipIndex = (clipIndex + 1) % static_cast<int>(Clips.size());
@@ -182,21 +206,30 @@ public:
         PostFx* fx = PostFx::I;
         for (const PointerEvent& e : Input::PointerEvents()) {
             if (e.phase != PointerPhase::Down) continue;
-            Burst(cam->ScreenToWorld(e.screen), 60, 18);
-            Sfx::Play("boom", 1, 1, 0.05f);
-            if (fx) {
-                fx->Shake(0.35f);
-                fx->Kick(0.004f);
+            const Vec2 p = cam->ScreenToWorld(e.screen);
+            const Target* hit = nullptr;
+            for (const Target& t : targets)
+                if (Vec2::Distance(p, t.pos) <= t.radius) hit = &t;
+            if (hit && hit->action >= 100) {
+                Sfx::Play(Clips[static_cast<size_t>(hit->action - 100) % Clips.size()]);
+                Burst(hit->pos, 24, 0);
+            } else if (hit) {
+                Effect(hit->action);
+            } else {
+                Burst(p, 60, 18);
+                Sfx::Play("boom", 1, 1, 0.05f);
+                if (fx) {
+                    fx->Shake(0.35f);
+                    fx->Kick(0.004f);
+                }
             }
         }
-        if (fx) {
-            if (Input::GetKeyDown(Key::F)) fx->Flash({1, 0.9f, 0.6f, 1}, 0.8f);
-            if (Input::GetKeyDown(Key::S)) fx->Shake(0.8f);
-            if (Input::GetKeyDown(Key::K)) fx->Kick(0.012f);
-            if (Input::GetKeyDown(Key::H)) fx->HitStop(0.25f);
-            if (Input::GetKeyDown(Key::M)) fx->SlowMo(0.3f, 1.5f);
-        }
-        if (Input::GetKeyDown(Key::Space)) PlayNext();
+        if (Input::GetKeyDown(Key::F)) Effect(0);
+        if (Input::GetKeyDown(Key::K)) Effect(1);
+        if (Input::GetKeyDown(Key::S)) Effect(2);
+        if (Input::GetKeyDown(Key::H)) Effect(3);
+        if (Input::GetKeyDown(Key::M)) Effect(4);
+        if (Input::GetKeyDown(Key::Space)) Effect(5);
         for (int k = 1; k <= 9; ++k)
             if (Input::GetKeyDown(static_cast<Key>(static_cast<int>(Key::Num0) + k)))
                 Sfx::Play(Clips[static_cast<size_t>(k - 1)]);

@@ -30,7 +30,7 @@ void Usage() {
                  "       lumo-assets wav CLIP OUT.wav\n"
                  "       lumo-assets raw NAME OUT         NAME as for png (RGBA8, row 0 = bottom) or clip:NAME (f32 LE)\n"
                  "       lumo-assets list\n"
-                 "       lumo-assets shot OUT.png [--frames N] [--size WxH]\n";
+                 "       lumo-assets shot OUT.png [--frames N] [--size WxH] [--tap X,Y]...   taps in pixels from the bottom-left\n";
 }
 
 std::optional<Image> TextureImage(const std::string& name) {
@@ -93,7 +93,7 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples) {
     return WriteBytes(path, w.data(), w.size());
 }
 
-int Shot(const std::string& out, int frames, int w, int h) {
+int Shot(const std::string& out, int frames, int w, int h, const std::vector<Vec2>& taps) {
     auto ctx = OffscreenContext::Create(w, h);
     if (!ctx) {
         std::cerr << "no offscreen GLES 3 context here (EGL surfaceless Mesa)\n";
@@ -108,6 +108,8 @@ int Shot(const std::string& out, int frames, int w, int h) {
     if (PostFx::I) PostFx::I->Flash({1, 0.8f, 0.5f, 1}, 0.15f);
     for (int i = 0; i < frames; ++i) {
         Input::BeginFrame();
+        if (i == 1)
+            for (Vec2 t : taps) Input::FeedPointer({0, PointerPhase::Down, t});
         Application::Step(1.0f / 60.0f);
     }
     const auto px = ctx->ReadPixels();
@@ -159,10 +161,18 @@ int Run(int argc, char** argv) {
     }
     if (cmd == "shot" && argc >= 3) {
         int frames = 30, w = 540, h = 1170;
+        std::vector<Vec2> taps;
         for (int i = 3; i < argc; ++i) {
             const std::string a = argv[i];
             if (a == "--frames" && i + 1 < argc) {
                 frames = std::atoi(argv[++i]);
+            } else if (a == "--tap" && i + 1 < argc) {
+                Vec2 t;
+                if (std::sscanf(argv[++i], "%f,%f", &t.x, &t.y) != 2) {
+                    Usage();
+                    return 2;
+                }
+                taps.push_back(t);
             } else if (a == "--size" && i + 1 < argc) {
                 if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2) w = h = 0;
             } else {
@@ -174,7 +184,7 @@ int Run(int argc, char** argv) {
             std::cerr << "frames must be 1..100000 and the size 16..8192 on each side\n";
             return 2;
         }
-        return Shot(argv[2], frames, w, h);
+        return Shot(argv[2], frames, w, h, taps);
     }
     Usage();
     return 2;
