@@ -33,9 +33,9 @@ std::unordered_map<std::string, std::unique_ptr<SdfFont>>& Fonts() {
 
 std::filesystem::path CacheDir() {
     if (const char* d = std::getenv("LUMO_CACHE_DIR"); d && *d) return d;
-    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::filesystem::path(x) / "lumoveldrix";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".cache" / "lumoveldrix";
-    return std::filesystem::temp_directory_path() / "lumoveldrix";
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::filesystem::path(x) / "lumo-engine";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".cache" / "lumo-engine";
+    return std::filesystem::temp_directory_path() / "lumo-engine";
 }
 
 template <typename T>

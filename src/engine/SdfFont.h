@@ -16,7 +16,7 @@ enum class TextAlign { Left, Center, Right };
 
 // A signed-distance-field glyph atlas made with FreeType from a TTF (printable ASCII). Rendering
 // distance fields is slow, so the atlas is cached on disk (LUMO_CACHE_DIR, else
-// $XDG_CACHE_HOME/lumoveldrix or ~/.cache/lumoveldrix) and rebuilt only when the font changes.
+// $XDG_CACHE_HOME/lumo-engine or ~/.cache/lumo-engine) and rebuilt only when the font changes.
 // Atlas alpha: 0.5 on the outline, above inside.
 class SdfFont {
 public:
