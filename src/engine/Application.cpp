@@ -51,11 +51,14 @@ void Pump(SDL_Window* window) {
     int winW = 1, winH = 1, drawW = 1, drawH = 1;
     SDL_GetWindowSize(window, &winW, &winH);
     SDL_GL_GetDrawableSize(window, &drawW, &drawH);
-    const float sx = static_cast<float>(drawW) / static_cast<float>(std::max(1, winW));
-    const float sy = static_cast<float>(drawH) / static_cast<float>(std::max(1, winH));
+    // Window points to drawable pixels, then to the render resolution when it is capped.
+    const float rx = static_cast<float>(Graphics::ScreenWidth()) / static_cast<float>(std::max(1, Graphics::NativeWidth()));
+    const float ry = static_cast<float>(Graphics::ScreenHeight()) / static_cast<float>(std::max(1, Graphics::NativeHeight()));
+    const float sx = static_cast<float>(drawW) / static_cast<float>(std::max(1, winW)) * rx;
+    const float sy = static_cast<float>(drawH) / static_cast<float>(std::max(1, winH)) * ry;
     // Pointer positions are in drawable pixels with y up, like the cameras.
     auto fromWindow = [&](int x, int y) {
-        return Vec2{static_cast<float>(x) * sx, static_cast<float>(drawH) - static_cast<float>(y) * sy};
+        return Vec2{static_cast<float>(x) * sx, static_cast<float>(drawH) * ry - static_cast<float>(y) * sy};
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -81,7 +84,8 @@ void Pump(SDL_Window* window) {
                 const PointerPhase ph = e.type == SDL_FINGERDOWN ? PointerPhase::Down
                                         : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                                  : PointerPhase::Move;
-                const Vec2 p{e.tfinger.x * static_cast<float>(drawW), (1 - e.tfinger.y) * static_cast<float>(drawH)};
+                const Vec2 p{e.tfinger.x * static_cast<float>(Graphics::ScreenWidth()),
+                             (1 - e.tfinger.y) * static_cast<float>(Graphics::ScreenHeight())};
                 Input::FeedPointer({1 + static_cast<int>(e.tfinger.fingerId & 0xFFFF), ph, p});
                 break;
             }

@@ -47,8 +47,13 @@ struct GpuProgram {
 
 struct State {
     bool gl = false;
+    int nativeW = 1, nativeH = 1;
+    GLuint nativeFbo = 0;
+    int resW = 0, resH = 0;     // requested render resolution; 0 = native
+    // The target the cameras draw into when no texture is set: the native one, or frameRt's.
     int screenW = 1, screenH = 1;
     GLuint defaultFbo = 0;
+    AssetRef<RenderTexture> frameRt;
     std::unordered_map<int, GpuTexture> textures;
     std::unordered_map<int, GpuMesh> meshes;
     std::unordered_map<int, std::vector<GpuProgram>> programs;  // per shader, per pass
@@ -488,9 +493,9 @@ bool Active() { return S().gl; }
 std::vector<Color32> ReadTarget(const RenderTexture* rt) {
     State& s = S();
     if (!s.gl) return {};
-    const int w = rt ? rt->Width() : s.screenW, h = rt ? rt->Height() : s.screenH;
+    const int w = rt ? rt->Width() : s.nativeW, h = rt ? rt->Height() : s.nativeH;
     std::vector<Color32> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(const_cast<RenderTexture*>(rt)));
+    glBindFramebuffer(GL_FRAMEBUFFER, rt ? TargetFbo(const_cast<RenderTexture*>(rt)) : s.nativeFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glBindFramebuffer(GL_FRAMEBUFFER, s.defaultFbo);
@@ -499,6 +504,19 @@ std::vector<Color32> ReadTarget(const RenderTexture* rt) {
 }  // namespace GlBackend
 
 namespace Graphics {
+
+namespace {
+bool Scaled() {
+    const State& st = S();
+    return st.resW > 0 && st.resH > 0 && (st.resW != st.nativeW || st.resH != st.nativeH);
+}
+void UseNativeTarget() {
+    State& st = S();
+    st.defaultFbo = st.nativeFbo;
+    st.screenW = Scaled() ? st.resW : st.nativeW;
+    st.screenH = Scaled() ? st.resH : st.nativeH;
+}
+}  // namespace
 
 GraphicsBackend Backend() { return S().gl ? GraphicsBackend::GLES3 : GraphicsBackend::Null; }
 
@@ -541,17 +559,34 @@ void ShutdownGL() {
     glDeleteTextures(1, &s.whiteTex);
     s.whiteTex = 0;
     s.gl = false;
-    s.defaultFbo = 0;
+    s.nativeFbo = 0;
+    UseNativeTarget();
 }
 
 int ScreenWidth() { return S().screenW; }
 int ScreenHeight() { return S().screenH; }
 
+
 void SetScreenSize(int w, int h, uint32_t fbo) {
     State& s = S();
-    s.screenW = std::max(1, w);
-    s.screenH = std::max(1, h);
-    s.defaultFbo = fbo;
+    s.nativeW = std::max(1, w);
+    s.nativeH = std::max(1, h);
+    s.nativeFbo = fbo;
+    UseNativeTarget();
+}
+
+int NativeWidth() { return S().nativeW; }
+int NativeHeight() { return S().nativeH; }
+
+void SetResolution(int w, int h) {
+    State& s = S();
+    if (w < 0 || h < 0 || w > 16384 || h > 16384) {
+        Log::Warning("[Graphics] resolution " + std::to_string(w) + "x" + std::to_string(h) + " refused; drawing natively");
+        w = h = 0;
+    }
+    s.resW = w > 0 && h > 0 ? w : 0;
+    s.resH = w > 0 && h > 0 ? h : 0;
+    UseNativeTarget();
 }
 
 void RenderFrame() {
@@ -559,8 +594,26 @@ void RenderFrame() {
     s.building = {};
     Scene::Collect(s.cameras);
     std::stable_sort(s.cameras.begin(), s.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    UseNativeTarget();
+    RenderTexture* frame = nullptr;
+    if (s.gl && Scaled()) {
+        frame = s.frameRt.Get();
+        if (!frame || frame->Width() != s.resW || frame->Height() != s.resH) {
+            Asset::Destroy(frame);
+            frame = RenderTexture::Create(s.resW, s.resH, 0, FilterMode::Bilinear, "Frame");
+            s.frameRt = frame;
+        }
+        s.defaultFbo = TargetFbo(frame);
+    }
     for (Camera* c : s.cameras) RenderCamera(*c);
-    if (s.gl) glBindFramebuffer(GL_FRAMEBUFFER, s.defaultFbo);
+    if (frame) {
+        s.defaultFbo = s.nativeFbo;
+        s.screenW = s.nativeW;
+        s.screenH = s.nativeH;
+        Blit(frame, nullptr);
+        UseNativeTarget();
+    }
+    if (s.gl) glBindFramebuffer(GL_FRAMEBUFFER, s.nativeFbo);
     s.stats = s.building;
 }
 

@@ -22,10 +22,16 @@ void UseNullBackend();
 bool InitGL();
 void ShutdownGL();
 
-// Size of the default target (window drawable or offscreen surface), in pixels.
+// The frame's size in pixels: the render resolution when one is set, else the native size.
 int ScreenWidth();
 int ScreenHeight();
+// The native default target (window drawable or offscreen surface), set by the context owners.
 void SetScreenSize(int w, int h, uint32_t defaultFramebuffer = 0);
+int NativeWidth();
+int NativeHeight();
+// Render resolution cap: frames are drawn at w x h and scaled to the native target (bilinear).
+// 0, 0 (or the native size) draws natively. Pointer positions arrive in this resolution.
+void SetResolution(int w, int h);
 
 // Renders every live camera, in ascending depth, into its target.
 void RenderFrame();

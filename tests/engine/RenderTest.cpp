@@ -233,6 +233,23 @@ void main() { fragColor = vec4(_MainTex_TexelSize.z / 255.0, _MainTex_TexelSize.
     EXPECT_EQ(dst->ReadPixels()[5], (Color32{40, 20, 255, 255}));
 }
 
+TEST_F(HeadlessRenderTest, ACappedResolutionIsDrawnSmallAndScaledToTheTarget) {
+    Graphics::SetResolution(W / 2, H / 2);
+    Camera* cam = PixelCamera({0, 0, 1, 1});
+    Square("Red", {32, 32}, 16, {1, 0, 0, 1}, 0);
+    EXPECT_EQ(cam->PixelWidth(), W / 2);
+    EXPECT_EQ(Graphics::ScreenWidth(), W / 2);
+    Graphics::RenderFrame();
+    const auto px = ctx->ReadPixels();
+    Graphics::SetResolution(0, 0);
+    ASSERT_EQ(px.size(), static_cast<size_t>(W * H)) << "the native target is read";
+    EXPECT_EQ(At(px, 32, 32), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(At(px, 27, 32), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(At(px, 4, 4), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(Graphics::ScreenWidth(), W);
+    EXPECT_EQ(Graphics::LastFrameStats().blits, 1) << "one scaling pass";
+}
+
 // The null backend walks the same scene without a GPU.
 class NullRenderTest : public ::testing::Test {
 protected:
