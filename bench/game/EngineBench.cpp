@@ -147,3 +147,33 @@ BENCHMARK(BM_RenderFrame10kQuadsOffscreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumo
+
+#include "../../tools/lumo-assets/GalleryScene.h"
+
+namespace lumo {
+namespace {
+
+// The whole gallery frame headless: scene update, sprites, text, two particle batches and the
+// bloom chain, at the default window size and at a 1080 x 2340 phone size.
+void BM_GalleryFrameOffscreen(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    auto ctx = OffscreenContext::Create(w, h);
+    if (!ctx) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    Gallery::GalleryScene* g = Gallery::Build();
+    g->Burst({18, 30}, 200, 40);
+    for (auto _ : state) {
+        Application::Step(1.0f / 60.0f);
+        benchmark::DoNotOptimize(ctx->ReadPixels().size());  // waits for the frame
+    }
+    Scene::ResetForTests();
+    Sfx::ResetForTests();
+    TexGen::ResetForTests();
+    Asset::DestroyAllForTests();
+}
+BENCHMARK(BM_GalleryFrameOffscreen)->Args({540, 1170})->Args({1080, 2340})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumo

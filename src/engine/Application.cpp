@@ -153,6 +153,7 @@ int Run(const AppConfig& config, const std::function<void()>& onStart) {
         return 3;
     }
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+    SDL_DisableScreenSaver();
     int dw = 1, dh = 1;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     Graphics::SetScreenSize(dw, dh, 0);

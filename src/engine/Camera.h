@@ -25,6 +25,9 @@ public:
     float nearClip = 0.1f;
     float farClip = 50;
     RenderTexture* targetTexture = nullptr;  // null: the screen
+    // Frames are always 8-bit and single-sampled here; kept so set-up code reads as intended.
+    bool allowHdr = false;
+    bool allowMsaa = false;
 
     // Post-processing: when set, the camera renders into a temporary target of its viewport's
     // pixel size and calls this with it as source; the hook must draw the final image into
