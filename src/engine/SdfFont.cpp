@@ -12,6 +12,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include <unistd.h>
+
 #include "engine/Resources.h"
 #include "shared/Log.h"
 
@@ -212,8 +214,9 @@ bool SdfFont::ReadCache(const std::string& file, const std::string& key) {
 void SdfFont::WriteCache(const std::string& file, const std::string& key) const {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    // Written beside and renamed, so a crash never leaves a half cache that reads as whole.
-    const std::string tmp = file + ".tmp";
+    // Written beside (per process) and renamed, so neither a crash nor a second process starting
+    // at the same time leaves a half-written cache.
+    const std::string tmp = file + "." + std::to_string(::getpid()) + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) {
