@@ -47,6 +47,10 @@ float Mix(float a, float b, float t) { return a + (b - a) * t; }
 
 float Perlin(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
+    // The lattice repeats every 256 cells and fmod is exact, so this changes no value; it keeps
+    // huge coordinates from overflowing the integer conversion below.
+    x = std::fmod(x, 256.0f);
+    y = std::fmod(y, 256.0f);
     const auto& p = Perm();
     const float fx = std::floor(x), fy = std::floor(y);
     const int xi = static_cast<int>(static_cast<int64_t>(fx) & 255);

@@ -18,18 +18,18 @@ RenderTexture::RenderTexture(std::string n, int w, int h, int depth, FilterMode 
     : TextureBase(std::move(n), w, h, f), depthBits(depth) {}
 
 RenderTexture* RenderTexture::Create(int w, int h, int depth, FilterMode filter, std::string name) {
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) {
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) {
         Log::Warning("[Engine] render texture size " + std::to_string(w) + "x" + std::to_string(h) +
-                     " out of range; clamped to 1..16384");
-        w = std::clamp(w, 1, 16384);
-        h = std::clamp(h, 1, 16384);
+                     " out of range; clamped to 1..8192");
+        w = std::clamp(w, 1, 8192);
+        h = std::clamp(h, 1, 8192);
     }
     return Register(std::unique_ptr<RenderTexture>(new RenderTexture(std::move(name), w, h, depth, filter)));
 }
 
 RenderTexture* RenderTexture::GetTemporary(int w, int h, int depth, FilterMode filter) {
-    w = std::clamp(w, 1, 16384);
-    h = std::clamp(h, 1, 16384);
+    w = std::clamp(w, 1, 8192);
+    h = std::clamp(h, 1, 8192);
     for (auto& ref : Pool()) {
         RenderTexture* rt = ref.Get();
         if (rt && !rt->inUse && rt->width == w && rt->height == h && rt->depthBits == depth) {

@@ -13,11 +13,11 @@ Texture::Texture(std::string n, int w, int h, FilterMode f)
     : TextureBase(std::move(n), w, h, f), pixels(static_cast<size_t>(w) * static_cast<size_t>(h)) {}
 
 Texture* Texture::Create(int w, int h, FilterMode filter, std::string name) {
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) {
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) {
         Log::Warning("[Engine] texture '" + name + "' has size " + std::to_string(w) + "x" + std::to_string(h) +
-                     "; using a size within 1..16384");
-        w = std::clamp(w, 1, 16384);
-        h = std::clamp(h, 1, 16384);
+                     "; using a size within 1..8192");
+        w = std::clamp(w, 1, 8192);
+        h = std::clamp(h, 1, 8192);
     }
     return Register(std::unique_ptr<Texture>(new Texture(std::move(name), w, h, filter)));
 }

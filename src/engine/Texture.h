@@ -33,7 +33,7 @@ protected:
 // RGBA8 texture filled from CPU pixels; row 0 is the bottom row (v = 0), index y * width + x.
 class Texture : public TextureBase {
 public:
-    // Sizes below 1 become 1 (with a log line).
+    // Sizes outside 1..8192 are clamped (with a log line).
     static Texture* Create(int w, int h, FilterMode filter = FilterMode::Bilinear, std::string name = {});
 
     // Copies min(pixels.size(), width * height) pixels; the rest keep their values.

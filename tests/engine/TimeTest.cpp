@@ -56,6 +56,11 @@ TEST(NoiseTest, PerlinStaysInUnitRangeAndIsSmooth) {
     EXPECT_NE(Noise::Perlin(38 * 0.1f, 0), Noise::Perlin(38 * 0.2f, 0));
     EXPECT_EQ(Noise::Perlin(3.3f, 0), Noise::Perlin(3.3f, 0));
     EXPECT_EQ(Noise::Perlin(NAN, 1), 0.5f);
+    // The field repeats every 256 units, so far-away coordinates are safe and still smooth.
+    EXPECT_EQ(Noise::Perlin(3.25f + 256 * 4, 7.5f), Noise::Perlin(3.25f, 7.5f));
+    const float far = Noise::Perlin(3e30f, -1e25f);
+    EXPECT_GE(far, 0.0f);
+    EXPECT_LE(far, 1.0f);
 }
 
 }  // namespace
