@@ -204,3 +204,27 @@ TEST_F(FontTest, TextMeshIsRebuiltOnlyWhenSomethingChanges) {
 
 }  // namespace
 }  // namespace lumo
+
+namespace lumo {
+namespace {
+
+// A driver that has no GL (SDL's dummy) makes Run fail cleanly: non-zero, logged, start never run.
+TEST(ApplicationTest, NoWindowOrContextIsAClearFailure) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::vector<std::string> logs;
+    Log::SetCapture([&](LogLevel, const std::string& l) { logs.push_back(l); });
+    bool started = false;
+    AppConfig config;
+    config.maxFrames = 1;
+    const int rc = Application::Run(config, [&] { started = true; });
+    Log::SetCapture(nullptr);
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_NE(rc, 0);
+    EXPECT_FALSE(started);
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back().rfind("[App]", 0), 0u) << logs.back();
+    EXPECT_TRUE(Application::IsBatchMode());
+}
+
+}  // namespace
+}  // namespace lumo
