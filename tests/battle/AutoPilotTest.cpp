@@ -86,7 +86,11 @@ TEST(AutoPilotShards, AFarShardComesAfterTheWallInFront) {
     b->spikes.push_back(Shard(0, 18, 60));  // distance 53
     const float t = 0.3f;
     ExpectPoint(AutoPilot::Pick(*b, t), {18 + 1.6f * Sin(7 * t), 12.5f});
+    // A wall 14 or more above the base no longer outranks a shard, however far.
     b->L.kind[LevelData::Index(17, 2)] = CellKind::Empty;
+    b->L.kind[LevelData::Index(17, 7)] = CellKind::Data;  // 14.9 above the base
+    ExpectPoint(AutoPilot::Pick(*b, t), {18, 60});
+    b->L.kind[LevelData::Index(17, 7)] = CellKind::Empty;
     ExpectPoint(AutoPilot::Pick(*b, t), {18, 60});
 }
 
@@ -130,6 +134,12 @@ TEST(AutoPilotSweep, SweepTakesTheNearestCellOfTheLowestRow) {
     auto b = MakeBattle(std::move(L), 10);
     // t = 0: x = 18; row 20 is the lowest row with cells; column 10 is nearer than 30.
     ExpectPoint(AutoPilot::Pick(*b, 0), {10.5f, 30.5f});
+    // At equal distance the column to the left is tested first.
+    b->L.kind[LevelData::Index(21, 20)] = CellKind::Data;
+    b->L.kind[LevelData::Index(15, 20)] = CellKind::Data;
+    ExpectPoint(AutoPilot::Pick(*b, 0), {15.5f, 30.5f});
+    b->L.kind[LevelData::Index(21, 20)] = CellKind::Empty;
+    b->L.kind[LevelData::Index(15, 20)] = CellKind::Empty;
     // Near the right edge the columns are clamped: 35 is tested before 29.
     b->L.kind[LevelData::Index(35, 20)] = CellKind::Data;
     const float t = 0.9f;  // x = 18 + 16 sin(1.53) = 33.99

@@ -178,8 +178,12 @@ TEST(BossPhases, PhaseChangeClearsShardsResetsTimersAndRestoresTheHull) {
 TEST(BossPhases, BigBossDropsTwoDifferentGatesItCanStillUse) {
     struct Case { int maxed; bool drops; };
     // maxed: how many of the types other than Shield are already at 5 (from Multi upwards).
-    for (const Case c : {Case{0, true}, Case{8, true}, Case{9, false}}) {
+    const Case cases[] = {{0, true}, {8, true}, {9, false}};
+    // Eight seeds each, so that a repeated draw of the right gate is bound to happen.
+    for (int i = 0; i < 24; i++) {
+        const Case c = cases[i % 3];
         LevelData L = BossLevel({Mod::None, Mod::None}, true);
+        L.level = 1 + i / 3;
         AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
         PutData(L, 5, 22, 3);  // under the left gate
         auto b = Arrived(std::move(L));
