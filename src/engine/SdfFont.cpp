@@ -247,18 +247,22 @@ const SdfFont::Glyph& SdfFont::Find(uint32_t cp) const {
     return glyphs[cp - First];
 }
 
-float SdfFont::Measure(std::string_view s, float size) const {
+float SdfFont::Measure(std::string_view s, float size, const TextStyle& style) const {
     float w = 0;
-    for (size_t i = 0; i < s.size();) w += Find(NextCodepoint(s, i)).advance;
+    int n = 0;
+    for (size_t i = 0; i < s.size(); ++n) w += Find(NextCodepoint(s, i)).advance;
+    // Spacing goes between characters, not after the last.
+    if (n > 1) w += style.spacing * static_cast<float>(n - 1);
     return w * size;
 }
 
 void SdfFont::Append(std::string_view s, Vec2 at, float size, TextAlign align, Color32 c, std::vector<Vec3>& verts,
-                     std::vector<Vec2>& uvs, std::vector<Color32>& colors, std::vector<uint32_t>& tris) const {
+                     std::vector<Vec2>& uvs, std::vector<Color32>& colors, std::vector<uint32_t>& tris,
+                     const TextStyle& style) const {
     if (glyphs.empty()) return;
     float x = at.x;
     if (align != TextAlign::Left) {
-        const float w = Measure(s, size);
+        const float w = Measure(s, size, style);
         x -= align == TextAlign::Center ? w * 0.5f : w;
     }
     const float iw = 1.0f / static_cast<float>(atlasW), ih = 1.0f / static_cast<float>(atlasH);
@@ -269,13 +273,15 @@ void SdfFont::Append(std::string_view s, Vec2 at, float size, TextAlign align, C
             const float x1 = x0 + g.size.x * size, y1 = y0 + g.size.y * size;
             const float u0 = g.atlas.x * iw, v0 = g.atlas.y * ih;
             const float u1 = (g.atlas.x + g.atlas.width) * iw, v1 = (g.atlas.y + g.atlas.height) * ih;
+            const float k = style.italic ? ItalicShear : 0.0f;
+            const float s0 = (y0 - at.y) * k, s1 = (y1 - at.y) * k;
             const auto base = static_cast<uint32_t>(verts.size());
-            verts.insert(verts.end(), {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}});
+            verts.insert(verts.end(), {{x0 + s0, y0, 0}, {x0 + s1, y1, 0}, {x1 + s1, y1, 0}, {x1 + s0, y0, 0}});
             uvs.insert(uvs.end(), {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}});
             colors.insert(colors.end(), {c, c, c, c});
             tris.insert(tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         }
-        x += g.advance * size;
+        x += (g.advance + style.spacing) * size;
     }
 }
 

@@ -14,6 +14,11 @@ namespace lumo {
 
 enum class TextAlign { Left, Center, Right };
 
+struct TextStyle {
+    float spacing = 0;    // extra advance after each character, em units
+    bool italic = false;  // drawn as a shear of the glyph quads
+};
+
 // A signed-distance-field glyph atlas made with FreeType from a TTF (printable ASCII). Rendering
 // distance fields is slow, so the atlas is cached on disk (LUMO_CACHE_DIR, else
 // $XDG_CACHE_HOME/lumo-engine or ~/.cache/lumo-engine) and rebuilt only when the font changes.
@@ -43,10 +48,13 @@ public:
     float Spread() const { return spread; }
 
     // Width of one line of text at size (world units per em).
-    float Measure(std::string_view utf8, float size) const;
+    float Measure(std::string_view utf8, float size, const TextStyle& style = {}) const;
     // Appends quads for one line: baseline origin at `at`, aligned around it.
     void Append(std::string_view utf8, Vec2 at, float size, TextAlign align, Color32 c, std::vector<Vec3>& verts,
-                std::vector<Vec2>& uvs, std::vector<Color32>& colors, std::vector<uint32_t>& tris) const;
+                std::vector<Vec2>& uvs, std::vector<Color32>& colors, std::vector<uint32_t>& tris,
+                const TextStyle& style = {}) const;
+    // Italic shear: horizontal shift per unit of height above the baseline.
+    static constexpr float ItalicShear = 0.2f;
 
     SdfFont() = default;
     ~SdfFont() { Asset::Destroy(atlas.Get()); }

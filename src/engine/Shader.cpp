@@ -80,11 +80,12 @@ in vec2 v_uv;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform float _Softness;
+uniform float _Threshold;
 out vec4 fragColor;
 void main() {
     float d = texture(_MainTex, v_uv).a;
     float w = max(fwidth(d) * max(_Softness, 0.01), 0.001);
-    float a = smoothstep(0.5 - w, 0.5 + w, d);
+    float a = smoothstep(_Threshold - w, _Threshold + w, d);
     fragColor = vec4(v_color.rgb, v_color.a * a) * _Color;
 }
 )";

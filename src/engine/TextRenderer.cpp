@@ -3,6 +3,10 @@
 #include "engine/Scene.h"
 
 namespace lumo {
+namespace {
+// Lower than the outline's 0.5: the glyph grows by a few percent of an em on every side.
+constexpr float BoldThreshold = 0.43f;
+}  // namespace
 
 void TextRenderer::Awake() {
     if (!GetMaterial()) SetMaterial(Material::Create("Hidden/SdfText", "Text"));
@@ -26,7 +30,12 @@ void TextRenderer::Refresh() {
     Mesh* m = GetMesh();
     Material* mat = GetMaterial();
     if (!f || !m || !mat) return;
-    if (text == builtText && size == builtSize && color == builtColor && align == builtAlign && f == builtFont) return;
+    if (text == builtText && size == builtSize && color == builtColor && align == builtAlign && f == builtFont &&
+        bold == builtBold && italic == builtItalic && characterSpacing == builtSpacing)
+        return;
+    builtBold = bold;
+    builtItalic = italic;
+    builtSpacing = characterSpacing;
     builtText = text;
     builtSize = size;
     builtColor = color;
@@ -36,7 +45,7 @@ void TextRenderer::Refresh() {
     uvs.clear();
     colors.clear();
     tris.clear();
-    f->Append(text, {0, 0}, size, align, color.ToBytes(), verts, uvs, colors, tris);
+    f->Append(text, {0, 0}, size, align, color.ToBytes(), verts, uvs, colors, tris, {characterSpacing, italic});
     m->Clear();
     m->SetVertices(verts);
     m->SetUVs(uvs);
@@ -44,6 +53,7 @@ void TextRenderer::Refresh() {
     m->SetTriangles(tris);
     mat->SetMainTexture(f->Atlas());
     mat->SetFloat("_Softness", softness);
+    mat->SetFloat("_Threshold", bold ? BoldThreshold : 0.5f);
 }
 
 }  // namespace lumo

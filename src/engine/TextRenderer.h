@@ -17,6 +17,9 @@ public:
     TextAlign align = TextAlign::Center;
     SdfFont* font = nullptr;   // null: SdfFont::Default()
     float softness = 1;        // edge width in screen pixels
+    bool bold = false;         // drawn by lowering the distance threshold
+    bool italic = false;
+    float characterSpacing = 0;  // em units between characters
 
     void Awake() override;
     void Update() override;
@@ -30,6 +33,9 @@ private:
     Color builtColor{};
     TextAlign builtAlign = TextAlign::Left;
     SdfFont* builtFont = nullptr;
+    bool builtBold = false;
+    bool builtItalic = false;
+    float builtSpacing = 0;
     std::vector<Vec3> verts;
     std::vector<Vec2> uvs;
     std::vector<Color32> colors;

@@ -181,6 +181,30 @@ TEST_F(FontTest, ADamagedCacheIsRebuiltAndAnUnreadableFontRefused) {
     EXPECT_EQ(logs[0].rfind("[Font]", 0), 0u);
 }
 
+TEST_F(FontTest, SpacingItalicAndBold) {
+    SdfFont* f = SdfFont::Default();
+    if (!f) GTEST_SKIP() << "the display font (fonts-play) is not installed";
+    EXPECT_FLOAT_EQ(f->Measure("ABC", 2, {0.1f, false}), f->Measure("ABC", 2) + 2 * 0.1f * 2);
+    EXPECT_FLOAT_EQ(f->Measure("A", 2, {0.1f, false}), f->Measure("A", 2)) << "no spacing after the last character";
+    std::vector<Vec3> plain, slanted;
+    std::vector<Vec2> uv;
+    std::vector<Color32> c;
+    std::vector<uint32_t> t;
+    f->Append("l", {0, 0}, 10, TextAlign::Left, {}, plain, uv, c, t);
+    f->Append("l", {0, 0}, 10, TextAlign::Left, {}, slanted, uv, c, t, {0, true});
+    ASSERT_EQ(plain.size(), 4u);
+    ASSERT_EQ(slanted.size(), 4u);
+    EXPECT_FLOAT_EQ(slanted[1].x - plain[1].x, plain[1].y * SdfFont::ItalicShear) << "the top leans right";
+    EXPECT_FLOAT_EQ(slanted[1].y, plain[1].y);
+    auto* label = Node::Create("Label")->AddComponent<TextRenderer>();
+    label->text = "x";
+    label->Refresh();
+    EXPECT_FLOAT_EQ(label->GetMaterial()->GetFloat("_Threshold"), 0.5f);
+    label->bold = true;
+    label->Refresh();
+    EXPECT_LT(label->GetMaterial()->GetFloat("_Threshold"), 0.5f);
+}
+
 TEST_F(FontTest, TextMeshIsRebuiltOnlyWhenSomethingChanges) {
     if (!SdfFont::Default()) GTEST_SKIP() << "the display font (fonts-play) is not installed";
     auto* t = Node::Create("Label")->AddComponent<TextRenderer>();

@@ -117,7 +117,12 @@ public:
         bgNode->localPosition = {18, H / 2, 0};
         bgNode->localScale = {s, s, 1};
 
-        layoutNodes.push_back(Label("LUMO VELDRIX", {18, H - 4.2f}, 2.6f, {0.4f, 0.95f, 1, 1}, 20));
+        Node* title = Label("LUMO VELDRIX", {18, H - 4.2f}, 2.6f, {0.4f, 0.95f, 1, 1}, 20);
+        auto* titleText = title->GetComponent<TextRenderer>();
+        titleText->bold = true;
+        titleText->italic = true;
+        titleText->characterSpacing = 0.06f;
+        layoutNodes.push_back(title);
         const std::vector<std::string> icons = TexGen::IconNames();
         const int cols = 5;
         const float cell = ViewWidth / cols;
