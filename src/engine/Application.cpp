@@ -16,6 +16,8 @@
 namespace lumo::Application {
 namespace {
 
+constexpr float MaxFrameSeconds = 1.0f / 3.0f;
+
 struct Shell {
     bool quit = false;
     bool batch = true;
@@ -178,7 +180,9 @@ int Run(const AppConfig& config, const std::function<void()>& onStart) {
         SDL_GL_GetDrawableSize(window, &dw, &dh);
         if (dw != Graphics::ScreenWidth() || dh != Graphics::ScreenHeight()) Graphics::SetScreenSize(dw, dh, 0);
         const Uint64 now = SDL_GetPerformanceCounter();
-        const float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
+        // A stall (window drag, debugger) counts as at most a third of a second.
+        const float dt = std::min(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq)),
+                                  MaxFrameSeconds);
         last = now;
         Step(dt);
         ++frames;

@@ -9,11 +9,14 @@ constexpr float BoldThreshold = 0.43f;
 }  // namespace
 
 void TextRenderer::Awake() {
-    if (!GetMaterial()) SetMaterial(Material::Create("Hidden/SdfText", "Text"));
+    if (!GetMaterial()) {
+        ownMaterial = Material::Create("Hidden/SdfText", "Text");
+        SetMaterial(ownMaterial);
+    }
     if (!GetMesh()) {
-        Mesh* m = Mesh::Create("Text");
-        m->MarkDynamic();
-        SetMesh(m);
+        ownMesh = Mesh::Create("Text");
+        ownMesh->MarkDynamic();
+        SetMesh(ownMesh);
     }
     Refresh();
 }
@@ -21,8 +24,9 @@ void TextRenderer::Awake() {
 void TextRenderer::Update() { Refresh(); }
 
 void TextRenderer::OnDestroy() {
-    Asset::Destroy(GetMesh());
-    Asset::Destroy(GetMaterial());
+    // Only what this label made itself; a material handed in may be shared.
+    Asset::Destroy(ownMesh.Get());
+    Asset::Destroy(ownMaterial.Get());
 }
 
 void TextRenderer::Refresh() {

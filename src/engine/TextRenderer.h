@@ -36,6 +36,8 @@ private:
     bool builtBold = false;
     bool builtItalic = false;
     float builtSpacing = 0;
+    AssetRef<Mesh> ownMesh;
+    AssetRef<Material> ownMaterial;
     std::vector<Vec3> verts;
     std::vector<Vec2> uvs;
     std::vector<Color32> colors;
