@@ -10,13 +10,15 @@ constexpr float BoldThreshold = 0.43f;
 
 void TextRenderer::Awake() {
     if (!GetMaterial()) {
-        ownMaterial = Material::Create("Hidden/SdfText", "Text");
-        SetMaterial(ownMaterial);
+        Material* m = Material::Create("Hidden/SdfText", "Text");
+        ownMaterial = m;
+        SetMaterial(m);
     }
     if (!GetMesh()) {
-        ownMesh = Mesh::Create("Text");
-        ownMesh->MarkDynamic();
-        SetMesh(ownMesh);
+        Mesh* m = Mesh::Create("Text");
+        m->MarkDynamic();
+        ownMesh = m;
+        SetMesh(m);
     }
     Refresh();
 }
