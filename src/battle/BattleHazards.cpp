@@ -268,7 +268,7 @@ void Battle::CellTick(float dt) {
             if (k == CellKind::Turret) {
                 if (y0 + r <= 16.6f) continue;
                 candidates++;
-                if (rng.Next(candidates) == 0) chosen = i;  // reservoir sampling: uniform over the candidates
+                if (rng.Next(candidates) == 0) chosen = i;  // one draw per candidate: uniform without a list
             } else if (k == CellKind::Regen && L.hp[i] < hp0[i] && heat[i] <= 0) {
                 L.hp[i] = std::min(hp0[i], L.hp[i] + hp0[i] * (Balance::RegenPerSecond * 0.2f));
             }
