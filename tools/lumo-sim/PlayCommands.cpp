@@ -146,13 +146,13 @@ int RunPlayCommand(int argc, char** argv) {
 }
 
 int RunDemoCommand(int argc, char** argv) {
+    constexpr const char* usage = "lumo-sim demo [N] [run options]";
     int level = 1;
-    if (argc >= 2 && !ParseLevel(argv[1], 1, Balance::Levels, level)) {
-        return Usage("demo takes a level 1..100", "lumo-sim demo [N]");
-    }
+    if (argc >= 2 && !ParseLevel(argv[1], 1, Balance::Levels, level)) return Usage("demo takes a level 1..100", usage);
     RunOptions o;
     o.autopilot = true;
     o.overdriveAuto = true;
+    if (auto err = ParseRunOptions(argc, argv, 2, o); !err.empty()) return Usage(err.c_str(), usage);
     Battle b(LevelGen::Generate(level), o.loadout);
     std::printf("LUMO VELDRIX - level %d, sector %s, boss %s - played by the auto-aim, no window\n", level,
                 LevelGen::ChapterOf(level).c_str(), b.L.title.c_str());

@@ -17,7 +17,7 @@ constexpr const char* Help =
     "\n"
     "Battles (options below)\n"
     "  play N [options]                     play level N, print a JSON summary with a state hash\n"
-    "  demo [N]                             a readable play-by-play of level N (default 1)\n"
+    "  demo [N] [options]                   a readable play-by-play of level N (default 1), auto-aimed\n"
     "  campaign [options] [--from A --to B] [--json]   play levels A..B, print the balance table\n"
     "  endless SEED --waves W [--chip first|random] [options]   an endless run with carry-over\n"
     "\n"
