@@ -104,7 +104,15 @@ void Scene::FlushDestroyed() {
         }
         std::vector<Node*> nodes;
         nodes.swap(w.pendingNodes);
+        // A node whose ancestor is also going is torn down and freed with that ancestor.
+        std::vector<Node*> tops;
         for (Node* n : nodes) {
+            bool covered = false;
+            for (Node* p = n->parent; p && !covered; p = p->parent)
+                covered = std::find(nodes.begin(), nodes.end(), p) != nodes.end();
+            if (!covered && std::find(tops.begin(), tops.end(), n) == tops.end()) tops.push_back(n);
+        }
+        for (Node* n : tops) {
             std::vector<Component*> calls;
             Teardown(n, calls);
             for (Component* c : calls) {
@@ -120,12 +128,6 @@ void Scene::FlushDestroyed() {
                     c->OnDestroy();
                 }
             }
-            // A node destroyed inside an already destroyed subtree is freed with it.
-            bool insideOther = false;
-            for (Node* p = n->parent; p; p = p->parent) {
-                if (std::find(nodes.begin(), nodes.end(), p) != nodes.end()) insideOther = true;
-            }
-            if (insideOther) continue;
             if (n->parent) {
                 auto& sib = n->parent->children;
                 auto it = std::find_if(sib.begin(), sib.end(), [n](const auto& p) { return p.get() == n; });

@@ -102,6 +102,21 @@ TEST_F(SceneTest, DestroyDuringUpdateIsDeferredToTheEndOfTheFrame) {
     EXPECT_NE(Scene::Find("Killer"), nullptr);
 }
 
+TEST_F(SceneTest, DestroyingAParentAndItsChildInOneFrameTearsDownOnce) {
+    for (bool parentFirst : {true, false}) {
+        calls.clear();
+        Node* parent = Node::Create("Parent");
+        Node* child = Node::Create("Child", parent);
+        child->AddComponent<Probe>("child");
+        Scene::Destroy(parentFirst ? parent : child);
+        Scene::Destroy(parentFirst ? child : parent);
+        Scene::FlushDestroyed();
+        EXPECT_EQ(calls, (std::vector<std::string>{"child.Awake", "child.OnEnable", "child.OnDisable", "child.OnDestroy"}))
+            << (parentFirst ? "parent first" : "child first");
+        EXPECT_TRUE(Scene::Roots().empty());
+    }
+}
+
 TEST_F(SceneTest, ComponentsAddedDuringUpdateStartNextFrame) {
     Node::Create("S")->AddComponent<Destroyer>()->spawn = true;
     Scene::Update();
