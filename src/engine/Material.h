@@ -5,7 +5,7 @@
 #include "engine/Asset.h"
 #include "engine/Shader.h"
 #include "engine/Texture.h"
-#include "engine/Vec3.h"
+#include "engine/Vec4.h"
 #include "shared/Color.h"
 
 namespace lumo {

@@ -21,12 +21,4 @@ struct Vec3 {
     constexpr Vec2 XY() const { return {x, y}; }
 };
 
-struct Vec4 {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-    float w = 0;
-    constexpr bool operator==(const Vec4&) const = default;
-};
-
 }  // namespace lumo
