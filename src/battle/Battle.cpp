@@ -146,7 +146,7 @@ void Battle::Update(float dt) {
 
     for (int k = static_cast<int>(bolts.size()) - 1; k >= 0; k--) {
         bolts[k].ttl -= dt;
-        if (bolts[k].ttl <= 0) bolts.erase(bolts.begin() + k);
+        if (bolts[k].ttl <= 0) RetireBolt(k);
     }
 
     PlayerCollision(dt);
