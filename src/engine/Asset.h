@@ -48,7 +48,7 @@ template <typename T>
 class AssetRef {
 public:
     AssetRef() = default;
-    AssetRef(T* a) : id(a ? a->InstanceId() : 0) {}  // NOLINT: implicit by design
+    AssetRef(T* a) : id(a ? a->InstanceId() : 0) {}  // implicit, so a raw pointer can be stored directly
     T* Get() const { return id ? static_cast<T*>(Asset::Find(id)) : nullptr; }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }

@@ -8,7 +8,6 @@
 
 #include "engine/Camera.h"
 #include "engine/GlBackend.h"
-#include "engine/GpuCache.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -18,32 +17,22 @@
 namespace lumo {
 namespace {
 
-constexpr GLuint AttrPosition = 0;
-constexpr GLuint AttrColor = 1;
-constexpr GLuint AttrUv = 2;
-
-struct GpuTexture {
-    GLuint tex = 0;
-    GLuint fbo = 0;
-    GLuint depth = 0;
-    uint64_t version = 0;
-    int w = 0, h = 0;
-};
-
-struct GpuMesh {
-    GLuint vao = 0;
-    GLuint vbo[3] = {0, 0, 0};
-    GLuint ebo = 0;
-    uint64_t version = 0;
-};
-
-struct GpuProgram {
-    GLuint program = 0;
-    bool failed = false;
-    std::unordered_map<std::string, GLint> uniforms;
-    std::unordered_map<std::string, GLint> texelSizes;  // by texture property name
-    GLint mvp = -1;
-};
+using GlBackend::AttrColor;
+using GlBackend::AttrPosition;
+using GlBackend::AttrUv;
+using GlBackend::DrawMesh;
+using GlBackend::Factor;
+using GlBackend::FreeMesh;
+using GlBackend::GpuMesh;
+using GlBackend::GpuProgram;
+using GlBackend::MeshSlot;
+using GlBackend::Program;
+using GlBackend::ReadFramebuffer;
+using GlBackend::TexelSizeUniform;
+using GlBackend::Uniform;
+using GlBackend::Upload;
+using GlBackend::UploadMesh;
+using GlBackend::WhiteTexture;
 
 struct State {
     bool gl = false;
@@ -54,10 +43,6 @@ struct State {
     int screenW = 1, screenH = 1;
     GLuint defaultFbo = 0;
     AssetRef<RenderTexture> frameRt;
-    std::unordered_map<int, GpuTexture> textures;
-    std::unordered_map<int, GpuMesh> meshes;
-    std::unordered_map<int, std::vector<GpuProgram>> programs;  // per shader, per pass
-    GLuint whiteTex = 0;
     GpuMesh scratch;        // sprites and blits
     Graphics::Stats stats;
     Graphics::Stats building;
@@ -80,165 +65,13 @@ State& S() {
     return s;
 }
 
-GLenum Factor(BlendFactor f) {
-    switch (f) {
-        case BlendFactor::Zero: return GL_ZERO;
-        case BlendFactor::One: return GL_ONE;
-        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case BlendFactor::DstColor: return GL_DST_COLOR;
-        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    }
-    return GL_ONE;
-}
-
-GLuint Compile(GLenum type, const std::string& src, const std::string& what) {
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error("[Shader] " + what + (type == GL_VERTEX_SHADER ? " vertex: " : " fragment: ") + log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GpuProgram* Program(Shader& shader, int pass) {
-    State& s = S();
-    auto& list = s.programs[shader.InstanceId()];
-    if (list.empty()) list.resize(shader.Passes().size());
-    if (pass < 0 || pass >= static_cast<int>(list.size())) return nullptr;
-    GpuProgram& gp = list[static_cast<size_t>(pass)];
-    if (gp.program || gp.failed) return gp.failed ? nullptr : &gp;
-    const ShaderPass& sp = shader.Passes()[static_cast<size_t>(pass)];
-    const std::string what = shader.Name() + " pass " + std::to_string(pass);
-    GLuint vs = Compile(GL_VERTEX_SHADER, sp.vertexSource, what);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, sp.fragmentSource, what);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        gp.failed = true;
-        return nullptr;
-    }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glBindAttribLocation(prog, AttrPosition, "a_position");
-    glBindAttribLocation(prog, AttrColor, "a_color");
-    glBindAttribLocation(prog, AttrUv, "a_uv");
-    glLinkProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
-        Log::Error("[Shader] " + what + " link: " + log);
-        glDeleteProgram(prog);
-        gp.failed = true;
-        return nullptr;
-    }
-    gp.program = prog;
-    gp.mvp = glGetUniformLocation(prog, "u_mvp");
-    return &gp;
-}
-
-GLint Uniform(GpuProgram& gp, const std::string& name) {
-    auto it = gp.uniforms.find(name);
-    if (it != gp.uniforms.end()) return it->second;
-    const GLint loc = glGetUniformLocation(gp.program, name.c_str());
-    gp.uniforms.emplace(name, loc);
-    return loc;
-}
-
-GpuTexture* Upload(TextureBase* t) {
-    State& s = S();
-    GpuTexture& g = s.textures[t->InstanceId()];
-    auto* rt = dynamic_cast<RenderTexture*>(t);
-    if (!g.tex) {
-        glGenTextures(1, &g.tex);
-        g.version = 0;
-    }
-    if (g.version != t->Version() || g.w != t->Width() || g.h != t->Height()) {
-        glBindTexture(GL_TEXTURE_2D, g.tex);
-        const GLint filter = t->Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (auto* tex = dynamic_cast<Texture*>(t)) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         tex->Pixels().data());
-        } else if (rt && (g.w != t->Width() || g.h != t->Height() || !g.fbo)) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            if (!g.fbo) glGenFramebuffers(1, &g.fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
-            if (rt->DepthBits() > 0) {
-                if (!g.depth) glGenRenderbuffers(1, &g.depth);
-                glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, t->Width(), t->Height());
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
-            }
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                Log::Error("[Graphics] render texture framebuffer incomplete");
-            glBindFramebuffer(GL_FRAMEBUFFER, s.defaultFbo);
-        }
-        g.version = t->Version();
-        g.w = t->Width();
-        g.h = t->Height();
-    }
-    return &g;
-}
-
 GLuint TargetFbo(RenderTexture* rt) {
     if (!rt) return S().defaultFbo;
     return Upload(rt)->fbo;
 }
 
-void UploadMesh(GpuMesh& g, std::span<const Vec3> v, std::span<const Color32> c, std::span<const Vec2> uv,
-                std::span<const uint32_t> idx, bool dynamic) {
-    if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(3, g.vbo);
-        glGenBuffers(1, &g.ebo);
-    }
-    const GLenum usage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vec3)), v.data(), usage);
-    glEnableVertexAttribArray(AttrPosition);
-    glVertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-    if (c.size() == v.size() && !v.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo[1]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.size() * sizeof(Color32)), c.data(), usage);
-        glEnableVertexAttribArray(AttrColor);
-        glVertexAttribPointer(AttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32), nullptr);
-    } else {
-        glDisableVertexAttribArray(AttrColor);
-    }
-    if (uv.size() == v.size() && !v.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo[2]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uv.size() * sizeof(Vec2)), uv.data(), usage);
-        glEnableVertexAttribArray(AttrUv);
-        glVertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
-    } else {
-        glDisableVertexAttribArray(AttrUv);
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), usage);
-}
-
 // Binds the pass, the material's properties and mainTex (overriding the material's own when set).
 bool BindPass(Shader& shader, int pass, const Material* mat, TextureBase* mainTex, const Matrix4& mvp) {
-    State& s = S();
     GpuProgram* gp = Program(shader, pass);
     if (!gp) return false;
     glUseProgram(gp->program);
@@ -257,14 +90,11 @@ bool BindPass(Shader& shader, int pass, const Material* mat, TextureBase* mainTe
         const GLint loc = Uniform(*gp, name);
         if (loc >= 0) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-            glBindTexture(GL_TEXTURE_2D, t ? Upload(t)->tex : s.whiteTex);
+            glBindTexture(GL_TEXTURE_2D, t ? Upload(t)->tex : WhiteTexture());
             glUniform1i(loc, unit);
             ++unit;
         }
-        auto it = gp->texelSizes.find(name);
-        if (it == gp->texelSizes.end())
-            it = gp->texelSizes.emplace(name, glGetUniformLocation(gp->program, (name + "_TexelSize").c_str())).first;
-        const GLint ts = it->second;
+        const GLint ts = TexelSizeUniform(*gp, name);
         if (ts >= 0 && t) {
             const float w = static_cast<float>(t->Width()), h = static_cast<float>(t->Height());
             glUniform4f(ts, 1 / w, 1 / h, w, h);
@@ -293,13 +123,6 @@ bool BindPass(Shader& shader, int pass, const Material* mat, TextureBase* mainTe
     return true;
 }
 
-void DrawGpuMesh(GpuMesh& g, int indexCount, bool hasColors, bool hasUvs) {
-    glBindVertexArray(g.vao);
-    if (!hasColors) glVertexAttrib4f(AttrColor, 1, 1, 1, 1);
-    if (!hasUvs) glVertexAttrib2f(AttrUv, 0, 0);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
-}
 
 void BuildSprite(const SpriteRenderer& r, const Sprite& sp) {
     State& s = S();
@@ -383,13 +206,13 @@ void DrawScene(const Camera& cam, const Matrix4& viewProj) {
                 s.building.drawCalls++;
                 s.building.triangles += count / 3;
                 if (!s.gl) continue;
-                GpuMesh& g = s.meshes[mesh->InstanceId()];
+                GpuMesh& g = MeshSlot(mesh->InstanceId());
                 if (g.version != mesh->Version()) {
                     UploadMesh(g, mesh->Vertices(), mesh->Colors(), mesh->UVs(), mesh->Triangles(), mesh->IsDynamic());
                     g.version = mesh->Version();
                 }
                 if (!BindPass(*shader, pass, mat, nullptr, mvp)) continue;
-                DrawGpuMesh(g, count, mesh->Colors().size() == mesh->Vertices().size(),
+                DrawMesh(g, count, mesh->Colors().size() == mesh->Vertices().size(),
                             mesh->UVs().size() == mesh->Vertices().size());
             }
         } else if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
@@ -402,7 +225,7 @@ void DrawScene(const Camera& cam, const Matrix4& viewProj) {
                 if (!s.gl) continue;
                 UploadMesh(s.scratch, s.sv, s.sc, s.suv, s.si, true);
                 if (!BindPass(*shader, pass, mat, sp->GetTexture(), mvp)) continue;
-                DrawGpuMesh(s.scratch, static_cast<int>(s.si.size()), true, true);
+                DrawMesh(s.scratch, static_cast<int>(s.si.size()), true, true);
             }
         }
     }
@@ -456,53 +279,6 @@ void RenderCamera(Camera& cam) {
 
 }  // namespace
 
-namespace GpuCache {
-void Forget(int id) {
-    State& s = S();
-    auto t = s.textures.find(id);
-    if (t != s.textures.end()) {
-        if (s.gl) {
-            glDeleteTextures(1, &t->second.tex);
-            if (t->second.fbo) glDeleteFramebuffers(1, &t->second.fbo);
-            if (t->second.depth) glDeleteRenderbuffers(1, &t->second.depth);
-        }
-        s.textures.erase(t);
-    }
-    auto m = s.meshes.find(id);
-    if (m != s.meshes.end()) {
-        if (s.gl) {
-            glDeleteVertexArrays(1, &m->second.vao);
-            glDeleteBuffers(3, m->second.vbo);
-            glDeleteBuffers(1, &m->second.ebo);
-        }
-        s.meshes.erase(m);
-    }
-    auto p = s.programs.find(id);
-    if (p != s.programs.end()) {
-        if (s.gl)
-            for (auto& gp : p->second)
-                if (gp.program) glDeleteProgram(gp.program);
-        s.programs.erase(p);
-    }
-}
-}  // namespace GpuCache
-
-namespace GlBackend {
-bool Active() { return S().gl; }
-
-std::vector<Color32> ReadTarget(const RenderTexture* rt) {
-    State& s = S();
-    if (!s.gl) return {};
-    const int w = rt ? rt->Width() : s.nativeW, h = rt ? rt->Height() : s.nativeH;
-    std::vector<Color32> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-    glBindFramebuffer(GL_FRAMEBUFFER, rt ? TargetFbo(const_cast<RenderTexture*>(rt)) : s.nativeFbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, s.defaultFbo);
-    return px;
-}
-}  // namespace GlBackend
-
 namespace Graphics {
 
 namespace {
@@ -526,38 +302,20 @@ void UseNullBackend() {
 
 bool InitGL() {
     State& s = S();
-    s.gl = true;
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (!version) {
-        s.gl = false;
+    if (!glGetString(GL_VERSION)) {
         Log::Error("[Graphics] no current GL context");
         return false;
     }
-    glGenTextures(1, &s.whiteTex);
-    glBindTexture(GL_TEXTURE_2D, s.whiteTex);
-    const Color32 white{255, 255, 255, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    s.gl = true;
+    GlBackend::Start();
     return true;
 }
 
 void ShutdownGL() {
     State& s = S();
     if (!s.gl) return;
-    std::vector<int> ids;
-    for (auto& [id, _] : s.textures) ids.push_back(id);
-    for (auto& [id, _] : s.meshes) ids.push_back(id);
-    for (auto& [id, _] : s.programs) ids.push_back(id);
-    for (int id : ids) GpuCache::Forget(id);
-    if (s.scratch.vao) {
-        glDeleteVertexArrays(1, &s.scratch.vao);
-        glDeleteBuffers(3, s.scratch.vbo);
-        glDeleteBuffers(1, &s.scratch.ebo);
-    }
-    s.scratch = {};
-    glDeleteTextures(1, &s.whiteTex);
-    s.whiteTex = 0;
+    FreeMesh(s.scratch);
+    GlBackend::Stop();
     s.gl = false;
     s.nativeFbo = 0;
     UseNativeTarget();
@@ -645,13 +403,16 @@ void Blit(TextureBase* source, RenderTexture* destination, Material* material, i
     static const uint32_t quadI[6] = {0, 1, 3, 0, 3, 2};
     UploadMesh(s.scratch, quadV, quadC, quadUv, quadI, true);
     if (!BindPass(*shader, pass, material, source, Matrix4{})) return;
-    DrawGpuMesh(s.scratch, 6, true, true);
+    DrawMesh(s.scratch, 6, true, true);
     s.building.drawCalls++;
 }
 
 Stats LastFrameStats() { return S().stats; }
 
-std::vector<Color32> ReadScreenPixels() { return GlBackend::ReadTarget(nullptr); }
+std::vector<Color32> ReadScreenPixels() {
+    const State& s = S();
+    return ReadFramebuffer(s.nativeFbo, s.nativeW, s.nativeH);
+}
 
 }  // namespace Graphics
 }  // namespace lumo

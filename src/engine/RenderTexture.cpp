@@ -65,6 +65,10 @@ void RenderTexture::ReleaseAllTemporary() {
     pool.erase(std::remove_if(pool.begin(), pool.end(), [](const auto& r) { return !r.Get(); }), pool.end());
 }
 
-std::vector<Color32> RenderTexture::ReadPixels() const { return GlBackend::ReadTarget(this); }
+std::vector<Color32> RenderTexture::ReadPixels() const {
+    if (!GlBackend::Active()) return {};
+    auto* self = const_cast<RenderTexture*>(this);  // the first read may have to make the target
+    return GlBackend::ReadFramebuffer(GlBackend::Upload(self)->fbo, width, height);
+}
 
 }  // namespace lumo
