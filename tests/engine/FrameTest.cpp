@@ -6,6 +6,9 @@
 
 #include "engine/Application.h"
 #include "engine/Asset.h"
+#include "engine/Audio.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/EngineRandom.h"
 #include "engine/Graphics.h"
@@ -59,6 +62,17 @@ TEST_F(FrameTest, StepAdvancesTimeUpdatesAndFlushesDestruction) {
     EXPECT_FLOAT_EQ(c->seen, 0.1f);
     EXPECT_EQ(Time::FrameCount(), 2);
     EXPECT_EQ(Scene::Find("Doomed"), nullptr);
+}
+
+TEST_F(FrameTest, WithoutAnAudioDeviceClipsStillEndInRealTime) {
+    ASSERT_FALSE(Audio::DeviceOpen());
+    auto* src = Node::Create("Speaker")->AddComponent<AudioSource>();
+    src->SetClip(AudioClip::Create("tenth", std::vector<float>(4410, 0.5f)));
+    src->Play();
+    Application::Step(0.05f);
+    EXPECT_TRUE(src->IsPlaying());
+    Application::Step(0.06f);
+    EXPECT_FALSE(src->IsPlaying());
 }
 
 TEST_F(FrameTest, KeyAndPointerEventsLastOneFrame) {

@@ -116,6 +116,8 @@ TEST_F(HeadlessRenderTest, DrawsAKnownSceneWithSortOrderAndAdditiveBlending) {
     for (const Color32& c : px) red += c == Color32{255, 0, 0, 255};
     EXPECT_EQ(red, 16 * 16 - 4 * 8);
     EXPECT_EQ(Graphics::LastFrameStats().drawCalls, 4);
+    Graphics::RenderFrame();
+    EXPECT_EQ(ctx->ReadPixels(), px) << "the same scene gives the same pixels";
 }
 
 TEST_F(HeadlessRenderTest, PostProcessingReceivesTheFrameAndDrawsTheResult) {
