@@ -229,6 +229,7 @@ void Battle::Blink(float dt) {
     if (!bossBlink || blinkT < BlinkBackAt) return;
     blinkT = 0;
     bossBlink = false;
+    // The step count is drawn before the direction.
     const int k = 4 + rng.Next(6);
     int dir = rng.Next(2) == 1 ? -1 : 1;
     for (int i = 0; i < k; i++) {

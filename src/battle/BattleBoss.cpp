@@ -257,6 +257,7 @@ void Battle::NextPhase(int phase) {
         if (static_cast<GateType>(g) == GateType::Shield || power[g] <= 4) cand[n++] = static_cast<GateType>(g);
     }
     if (n < 2) return;
+    // Each draw picks an index into the candidates; the right gate is redrawn until it differs.
     const GateType left = cand[rng.Next(n)];
     GateType right = cand[rng.Next(n)];
     while (right == left) right = cand[rng.Next(n)];

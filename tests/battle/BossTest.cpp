@@ -214,6 +214,31 @@ TEST(BossPhases, BigBossDropsTwoDifferentGatesItCanStillUse) {
     }
 }
 
+TEST(BossPhases, GeneratedBigBossHalfDownChangesPhaseAndDropsGates) {
+    for (int level : {5, 10, 15}) {
+        Battle b(LevelGen::Generate(level), {});
+        ASSERT_TRUE(b.L.big);
+        ASSERT_EQ(b.L.def.phases.size(), 2u);
+        b.shield = 1e9f;
+        NearArrival(b, 0.01f);
+        for (int i = 0; i < 10 && !b.bossHover; i++) b.Update(1 / 60.0f);
+        ASSERT_TRUE(b.bossHover) << level;
+        const size_t slabs = b.L.slabs.size();
+        // Take every core to just under half its hit points.
+        for (Slab* c : b.cores) c->hp = c->maxHp * 0.499f;
+        b.fx.clear();
+        b.BossUpdate(1 / 60.0f);
+        EXPECT_EQ(b.bossPhase, 1) << level;
+        EXPECT_EQ(CountFx(b, FxType::PhaseShift), 1);
+        if (b.L.bossRow - 9 > 0) {
+            ASSERT_EQ(b.L.slabs.size(), slabs + 2) << level;
+            EXPECT_EQ(b.L.slabs[slabs].kind, CellKind::Gate);
+            EXPECT_EQ(b.L.slabs[slabs + 1].id, static_cast<int>(slabs + 1));
+        }
+        EXPECT_EQ(b.remaining, Occupied(b));
+    }
+}
+
 TEST(BossPhases, NoGatesWhileASlamIsUnderWay) {
     LevelData L = BossLevel({Mod::None, Mod::None}, true);
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
