@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "../tools/lumo-assets/GalleryScene.h"
+#include "app/GalleryScene.h"
 #include "engine/Application.h"
 #include "engine/Graphics.h"
 #include "engine/PngWriter.h"

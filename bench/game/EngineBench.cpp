@@ -148,7 +148,7 @@ BENCHMARK(BM_RenderFrame10kQuadsOffscreen)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace lumo
 
-#include "../../tools/lumo-assets/GalleryScene.h"
+#include "app/GalleryScene.h"
 
 namespace lumo {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GalleryScene.h"
+#include "app/GalleryScene.h"
 #include "engine/Input.h"
 #include "engine/OffscreenContext.h"
 #include "engine/PngWriter.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The look-at-everything scene shown by the game until the battle view exists, and rendered
-// headless by `lumo-assets shot`. Header-only so the game executable and the tool share it.
+// headless by `lumo-assets shot`. Header-only; the game executable and the tool share it.
 #include <array>
 #include <cmath>
 #include <memory>
