@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "battle/Battle.h"
 #include "levels/LevelGen.h"
+#include "shared/Log.h"
 #include "shared/MathUtil.h"
 
 namespace lumo {
@@ -42,6 +44,9 @@ constexpr float BlinkBackAt = 5;
 bool Battle::ShiftRows(int r0, int r1, int c0, int c1, int dir, bool force) {
     r0 = std::max(r0, 0);
     r1 = std::min(r1, L.rows - 1);
+    c0 = std::max(c0, 0);
+    c1 = std::min(c1, C - 1);
+    if (c0 > c1) return false;
     const int lead = dir > 0 ? c1 : c0;
     if (!force) {
         for (int r = r0; r <= r1; r++) {
@@ -149,6 +154,11 @@ void Battle::ReviveSlab(Slab& s, float share) {
 }
 
 void Battle::DropGate(int x, int y, GateType g) {
+    // Cells name their slab in 16 bits.
+    if (L.slabs.size() > UINT16_MAX) {
+        Log::Warning("[Battle] no room for another slab id; the boss drops no gate");
+        return;
+    }
     Slab& s = L.slabs.emplace_back();
     s.id = static_cast<int>(L.slabs.size()) - 1;
     s.kind = CellKind::Gate;

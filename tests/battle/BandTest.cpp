@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
+#include <string>
 
 #include "battle/Balance.h"
 #include "battle/BossFixture.h"
 #include "levels/LevelGen.h"
+#include "shared/Log.h"
 
 namespace lumo {
 namespace {
@@ -114,6 +117,24 @@ TEST(BandShift, ForcedShiftPushesCellsOffTheGrid) {
     EXPECT_EQ(b->L.KindAt(35, 2), CellKind::Empty);
     EXPECT_EQ(b->remaining, 1);
     EXPECT_EQ(b->remaining, Occupied(*b));
+
+    // Columns outside the grid are clamped, not read.
+    EXPECT_TRUE(b->ShiftRows(2, 2, -4, 40, -1, true));
+    EXPECT_EQ(b->L.KindAt(10, 2), CellKind::Data);
+    EXPECT_FALSE(b->ShiftRows(2, 2, 30, 3, 1, true));
+}
+
+TEST(BandGate, NoGateWhenSlabIdsRunOut) {
+    LevelData L = EmptyLevel(10);
+    while (L.slabs.size() <= UINT16_MAX) L.slabs.emplace_back().alive = false;
+    auto b = MakeBattle(std::move(L));
+    std::string logged;
+    Log::SetCapture([&](LogLevel, const std::string& line) { logged += line; });
+    b->DropGate(2, 2, GateType::Multi);
+    Log::SetCapture(nullptr);
+    EXPECT_EQ(b->L.slabs.size(), static_cast<size_t>(UINT16_MAX) + 1);
+    EXPECT_EQ(b->remaining, 0);
+    EXPECT_NE(logged.find("[Battle]"), std::string::npos);
 }
 
 TEST(BandShift, DeadCoreCellsTravelWithTheirIdsAndRegrowWhereTheBossIsNow) {
