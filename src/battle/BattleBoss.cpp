@@ -75,6 +75,13 @@ bool Due(float& timer, float step) {
 }  // namespace
 
 void Battle::BossUpdate(float dt) {
+    // Room for the hull snapshot from the first step on, so the arrival mid-level does not allocate.
+    if (!bossHover && shellKind.capacity() == 0 && !cores.empty() && L.bossH > 0) {
+        const size_t n = static_cast<size_t>(L.bossH) * C;
+        shellKind.reserve(n);
+        shellHp.reserve(n);
+        shellTint.reserve(n);
+    }
     for (Slab* c : cores) {
         if (c->heat > 0) c->heat -= 5 * dt;
     }
