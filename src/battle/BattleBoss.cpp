@@ -9,7 +9,15 @@
 namespace lumo {
 
 namespace {
+
 constexpr int ChargeOrbKind = 4;
+
+// Counts an attack timer down; true when it has run out.
+bool Due(float& timer, float step) {
+    timer -= step;
+    return timer <= 0;
+}
+
 }  // namespace
 
 bool Battle::BossShielded(int row) const { return !bossHover && !cores.empty() && InBand(row); }
@@ -63,16 +71,6 @@ void Battle::BossArrive() {
         }
     }
 }
-
-namespace {
-
-// Counts an attack timer down; true when it has run out.
-bool Due(float& timer, float step) {
-    timer -= step;
-    return timer <= 0;
-}
-
-}  // namespace
 
 void Battle::BossUpdate(float dt) {
     // Room for the hull snapshot from the first step on, so the arrival mid-level does not allocate.
