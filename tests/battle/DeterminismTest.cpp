@@ -48,5 +48,13 @@ TEST(Determinism, GeneratingALevelTwiceGivesTheSameBattleStart) {
     EXPECT_EQ(a.bossDir, b.bossDir);
 }
 
+// The golden scenario: its hash is pinned, so any change to a rule, to the order of random draws or
+// to floating-point evaluation shows up here, in every build type and with every compiler.
+TEST(Determinism, GoldenBossScenario) {
+    constexpr uint64_t Golden = 0x05ea3aff2fe36e3bull;
+    const uint64_t hash = RunScenario(5, 6000);
+    EXPECT_EQ(hash, Golden) << std::hex << "hash 0x" << hash;
+}
+
 }  // namespace
 }  // namespace lumo
