@@ -9,8 +9,8 @@
 namespace lumo {
 namespace {
 
-constexpr const char* BuiltinSprite = R"(@blend srcalpha oneminussrcalpha
-@vertex
+// The built-in shaders share one vertex stage that passes colour and uv through.
+constexpr const char* ColorVertex = R"(@vertex
 #version 300 es
 in vec3 a_position;
 in vec4 a_color;
@@ -23,7 +23,9 @@ void main() {
     v_uv = a_uv;
     gl_Position = u_mvp * vec4(a_position, 1.0);
 }
-@fragment
+)";
+
+constexpr const char* SpriteFragment = R"(@fragment
 #version 300 es
 precision mediump float;
 in vec4 v_color;
@@ -36,18 +38,7 @@ void main() {
 }
 )";
 
-constexpr const char* BuiltinBlit = R"(@blend off
-@vertex
-#version 300 es
-in vec3 a_position;
-in vec2 a_uv;
-uniform mat4 u_mvp;
-out vec2 v_uv;
-void main() {
-    v_uv = a_uv;
-    gl_Position = u_mvp * vec4(a_position, 1.0);
-}
-@fragment
+constexpr const char* BlitFragment = R"(@fragment
 #version 300 es
 precision mediump float;
 in vec2 v_uv;
@@ -58,21 +49,7 @@ void main() {
 }
 )";
 
-constexpr const char* BuiltinSdfText = R"(@blend srcalpha oneminussrcalpha
-@vertex
-#version 300 es
-in vec3 a_position;
-in vec4 a_color;
-in vec2 a_uv;
-uniform mat4 u_mvp;
-out vec4 v_color;
-out vec2 v_uv;
-void main() {
-    v_color = a_color;
-    v_uv = a_uv;
-    gl_Position = u_mvp * vec4(a_position, 1.0);
-}
-@fragment
+constexpr const char* SdfTextFragment = R"(@fragment
 #version 300 es
 precision mediump float;
 in vec4 v_color;
@@ -89,6 +66,10 @@ void main() {
     fragColor = vec4(v_color.rgb, v_color.a * a) * _Color;
 }
 )";
+
+std::string Builtin(const char* blend, const char* fragment) {
+    return std::string(blend) + "\n" + ColorVertex + fragment;
+}
 
 std::unordered_map<std::string, AssetRef<Shader>>& Cache() {
     static std::unordered_map<std::string, AssetRef<Shader>> c;
@@ -182,11 +163,11 @@ Shader* Shader::Find(const std::string& name) {
         if (Shader* s = it->second.Get()) return s;
     Shader* s = nullptr;
     if (name == "Sprites/Default") {
-        s = FromSource(name, BuiltinSprite);
+        s = FromSource(name, Builtin("@blend srcalpha oneminussrcalpha", SpriteFragment));
     } else if (name == "Hidden/Blit") {
-        s = FromSource(name, BuiltinBlit);
+        s = FromSource(name, Builtin("@blend off", BlitFragment));
     } else if (name == "Hidden/SdfText") {
-        s = FromSource(name, BuiltinSdfText);
+        s = FromSource(name, Builtin("@blend srcalpha oneminussrcalpha", SdfTextFragment));
     } else {
         s = Resources::LoadShader(name);
     }

@@ -22,11 +22,9 @@ using testing::CountFx;
 using testing::Destroy;
 using testing::EmptyLevel;
 using testing::MakeBattle;
+using testing::Occupied;
 using testing::PutData;
 
-int Occupied(const Battle& b) {
-    return static_cast<int>(std::count_if(b.L.kind.begin(), b.L.kind.end(), [](CellKind k) { return k != CellKind::Empty; }));
-}
 
 // A big boss 26 columns wide (5..30), so it may travel 5 columns either way.
 LevelData BigBand() {

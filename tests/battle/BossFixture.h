@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 
@@ -41,5 +42,10 @@ inline Slab& Core(Battle& b, int k = 0) { return *b.cores[k]; }
 
 // Destroys a core or generator by damaging one of its cells (stun and freeze do not matter).
 inline void Destroy(Battle& b, const Slab& s) { b.Damage(s.x, s.y, 1e9f); }
+
+// Cells that are not empty: what `remaining` must equal.
+inline int Occupied(const Battle& b) {
+    return static_cast<int>(std::count_if(b.L.kind.begin(), b.L.kind.end(), [](CellKind k) { return k != CellKind::Empty; }));
+}
 
 }  // namespace lumo::testing

@@ -19,11 +19,9 @@ using testing::CountFx;
 using testing::Destroy;
 using testing::EmptyLevel;
 using testing::MakeBattle;
+using testing::Occupied;
 using testing::PutData;
 
-int Occupied(const Battle& b) {
-    return static_cast<int>(std::count_if(b.L.kind.begin(), b.L.kind.end(), [](CellKind k) { return k != CellKind::Empty; }));
-}
 
 const Fx* Last(const Battle& b, FxType t) {
     for (auto it = b.fx.rbegin(); it != b.fx.rend(); ++it) {
