@@ -19,7 +19,7 @@ struct ItemUse {
 struct RunOptions {
     float aim = 0;
     bool autopilot = false;
-    float seconds = 600;
+    float seconds = 1800;
     float dt = 1 / 60.0f;
     Loadout loadout;
     std::vector<GateType> grants;

@@ -23,7 +23,7 @@ constexpr const char* Help =
     "\n"
     "  --aim RADIANS        fixed aim (default 0, straight up; limited to +-1.25)\n"
     "  --autopilot          aim as the home screen's self-playing battle does\n"
-    "  --seconds S          stop after S simulated seconds (default 600)\n"
+    "  --seconds S          stop after S simulated seconds (default 1800)\n"
     "  --dt SECONDS         step length (default 1/60, at most 0.05)\n"
     "  --loadout D,F,S,C    upgrade levels 0..25: damage, fire rate, shield, charge\n"
     "  --grant GATE,...     power-ups at the start (Multi, Rapid, Lightning, Laser, Missile,\n"
