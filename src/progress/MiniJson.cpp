@@ -416,6 +416,15 @@ std::optional<JsonValue> TryParse(const char* json) {
     }
 }
 
+bool IsBlank(std::string_view text) {
+    for (size_t k = 0; k < text.size();) {
+        const Utf8Char c = DecodeAt(text, k);
+        if (!c.valid || !IsUnicodeWhite(c.cp)) return false;
+        k += c.len;
+    }
+    return true;
+}
+
 std::string Serialize(const JsonValue& value) {
     std::string out;
     Write(out, value);

@@ -42,6 +42,9 @@ JsonValue Parse(const char* json);
 std::optional<JsonValue> TryParse(std::string_view json);
 std::optional<JsonValue> TryParse(const char* json);
 
+// True when text is empty or holds only the white space the reader skips between tokens.
+bool IsBlank(std::string_view text);
+
 // Compact JSON text. A double is written so that it reads back as the same double (always with a
 // '.' or an exponent, so it stays a double); a NaN or infinity throws FormatError.
 std::string Serialize(const JsonValue& value);

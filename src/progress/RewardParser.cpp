@@ -118,12 +118,6 @@ void Collect(const JsonValue& node, int depth, std::vector<Reward>& list) {
     for (const auto& [key, value] : map) AddEntry(list, key, value);
 }
 
-bool IsAllWhite(std::string_view s) {
-    for (const char c : s)
-        if (!IsAsciiWhite(c)) return false;
-    return true;
-}
-
 }  // namespace
 
 MergeResult Merge(const std::vector<Reward>& list, Reward add) {
@@ -150,7 +144,7 @@ std::optional<int> TryAmount(const JsonValue& value) {
 
 std::vector<Reward> ParseServer(std::string_view json) {
     std::vector<Reward> list;
-    if (IsAllWhite(json)) return list;
+    if (MiniJson::IsBlank(json)) return list;
     const std::optional<JsonValue> root = MiniJson::TryParse(json);
     if (!root) {
         Log::Warning("[Reward] server reward unparsable, skipped");

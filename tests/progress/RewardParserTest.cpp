@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ServerCase{"Empty", "", {}, {}},
         ServerCase{"White", " \n\t ", {}, {}},
+        // No-break space, ideographic space, line separator: white to the reader too.
+        ServerCase{"UnicodeWhite", "\xC2\xA0\xE3\x80\x80\xE2\x80\xA8", {}, {}},
+        ServerCase{"MalformedByteIsNotWhite", " \xFF ", {}, {"[Reward] server reward unparsable, skipped"}},
         ServerCase{"Unparsable", "{coin:1}", {}, {"[Reward] server reward unparsable, skipped"}},
         ServerCase{"RewardsWrapper", R"({"rewards":{"coin":100,"100":2}})", {{1, 100}, {100, 2}}, {}},
         ServerCase{"RewardWrapper", R"({"reward":{"emp":1}})", {{100, 1}}, {}},
