@@ -49,17 +49,29 @@ std::optional<int> AliasOf(std::string_view key) {
     return std::nullopt;
 }
 
+// The invariant text of a double as the servers' side writes it: the shortest round-trip
+// digits, in plain form for decimal exponents -5 < e < 15 (100000.0 reads "100000", 0.0001
+// "0.0001"), else as 1.5E+20 or 1E-05.
+std::string DoubleText(double d) {
+    char buf[64];
+    if (!std::isfinite(d)) return std::string(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+    std::string sci(buf, std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific).ptr);
+    const size_t e = sci.find('e');
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 2, sci.data() + sci.size(), exponent);
+    if (sci[e + 1] == '-') exponent = -exponent;
+    if (exponent > -5 && exponent < 15)
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed).ptr);
+    sci[e] = 'E';
+    return sci;
+}
+
 // An item_id value as the text it is matched by: numbers in plain invariant form
 // (101 and 101.0 both read "101").
 std::string IdText(const JsonValue& v) {
     if (v.IsString()) return v.AsString();
     if (v.IsInt()) return std::to_string(v.AsInt());
-    if (v.IsDouble()) {
-        const double d = v.AsDouble();
-        char buf[40];
-        const auto r = std::to_chars(buf, buf + sizeof buf, d);
-        return std::string(buf, r.ptr);
-    }
+    if (v.IsDouble()) return DoubleText(v.AsDouble());
     if (v.IsBool()) return v.AsBool() ? "True" : "False";
     if (v.IsNull()) return "";
     return v.TypeName();

@@ -58,6 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"items":[5,{"item_id":1},{"item_id":1.0,"item_count":4},{"item_id":true,"item_count":1}]})",
                    {{1, 4}}, {"[Reward] unregistered reward key skipped: True"}},
         ServerCase{"ItemsThatIsNotAList", R"({"items":{"coin":5},"coin":5})", {}, {}},
+        ServerCase{"DoubleIdsReadAsPlainText",
+                   R"({"items":[{"item_id":100000.0,"item_count":1},{"item_id":0.0001,"item_count":1},)"
+                   R"({"item_id":1e15,"item_count":1},{"item_id":1.5e-5,"item_count":1},)"
+                   R"({"item_id":102.0,"item_count":2}]})",
+                   {{102, 2}},
+                   {"[Reward] invalid reward entry skipped: 100000", "[Reward] unregistered reward key skipped: 0.0001",
+                    "[Reward] unregistered reward key skipped: 1E+15",
+                    "[Reward] unregistered reward key skipped: 1.5E-05"}},
         ServerCase{"SingleEntry", R"({"item_id":"Gold","item_count":8})", {{1, 8}}, {}},
         ServerCase{"AliasesIgnoreCase", R"([{"coins":5},{"Coins":7},{"CREDIT":1},{"credits":1}])", {{1, 14}}, {}},
         ServerCase{"NumericKeysLikeIntegers", R"({" 100 ":1,"+101":1,"0102":1})", {{100, 1}, {101, 1}, {102, 1}},
