@@ -32,7 +32,7 @@ bool IsLoaded();
 // Main file, else the backup, else a new record; never the temporary file.
 void Load();
 // Stamps the time, trims the ledger and writes through a temporary file with a backup.
-// False (and an error log line) when nothing is loaded or the write fails.
+// False when nothing is loaded, or (with an error log line) when the write fails.
 bool Save(const std::string& reason);
 void ReplaceAll(SaveData next, const std::string& reason, bool write);
 // A new record that keeps only the pending redeem receipts; written with reason "logout_reset".
