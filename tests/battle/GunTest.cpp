@@ -4,6 +4,7 @@
 
 #include "battle/Balance.h"
 #include "battle/BattleFixture.h"
+#include "battle/BossFixture.h"
 
 namespace lumo {
 namespace {
@@ -401,6 +402,70 @@ TEST(Raycast, FindsTheFirstOccupiedCellAlongTheLine) {
     EXPECT_LT(end.y, 16);
     EXPECT_FALSE(b->Raycast(b->Gun(), {0.7071f, 0.7071f}, c, r, end));
     EXPECT_GE(end.x, 36);
+}
+
+TEST(KillCell, PerksLengthenTheComboAndHealEveryFewCells) {
+    LevelData L = EmptyLevel();
+    for (int c = 0; c < 7; c++) PutData(L, c, 0, 1);
+    PutData(L, 7, 0, 1, CellKind::Credit);
+    Perks perks;
+    perks.comboAdd = 0.6f;
+    perks.healEvery = 3;
+    Loadout lo;
+    lo.perks = &perks;
+    auto b = MakeBattle(std::move(L), 10, lo);
+    b->shield = 8.5f;
+    for (int c = 0; c < 7; c++) b->KillCell(c);
+    EXPECT_FLOAT_EQ(b->comboTimer, 2.0f);
+    EXPECT_FLOAT_EQ(b->shield, 10);  // +1 after the third and the sixth cell, never above the maximum
+    EXPECT_EQ(b->healCount, 1);
+
+    b->fx.clear();
+    b->KillCell(7);
+    EXPECT_EQ(b->coins, 1);
+    ASSERT_EQ(CountFx(*b, FxType::Coin), 1);
+    const Fx& coin = b->fx.back();
+    EXPECT_EQ(coin.type, FxType::Coin);
+    EXPECT_FLOAT_EQ(coin.x, 7.5f);
+    EXPECT_FLOAT_EQ(coin.y, 10.5f);
+    EXPECT_EQ(coin.tint, 8);
+    EXPECT_FLOAT_EQ(coin.a, 1);
+}
+
+TEST(BossDeath, LastCoreSchedulesTheDeathBlastsAndPaysTheBounty) {
+    struct Case { bool big; int blasts; int64_t score; int coins; };
+    const Case cases[] = {{false, 10, 1500, 20}, {true, 26, 5000, 60}};
+    for (const Case& c : cases) {
+        LevelData L = testing::BossLevel({Mod::None}, c.big);
+        AddSlab(L, 16, testing::BandRow + 2, 4, 3, CellKind::Core, 50);
+        auto b = testing::Arrived(std::move(L));
+        b->AddShard(0, 18, 20, {0, -5}, 1, 1, 1, 0, 6, 0);
+        b->fx.clear();
+        const int64_t score = b->score;
+        testing::Destroy(*b, testing::Core(*b));
+
+        EXPECT_TRUE(b->bossDying);
+        EXPECT_FLOAT_EQ(b->endTimer, 2.6f);
+        EXPECT_TRUE(b->spikes.empty());
+        EXPECT_EQ(CountFx(*b, FxType::SpikeDeath), 0);  // cleared without events
+        ASSERT_EQ(CountFx(*b, FxType::BossDeath), 1);
+        EXPECT_EQ(b->fx.back().type, FxType::BossDeath);
+        EXPECT_EQ(b->fx.back().tint, 6);
+        EXPECT_EQ(b->score - score, c.score);
+        EXPECT_EQ(b->coins, c.coins);
+        ASSERT_EQ(static_cast<int>(b->pending.size()), c.blasts) << "big " << c.big;
+        for (int i = 0; i < c.blasts; i++) {
+            const Pending& p = b->pending[i];
+            EXPECT_FLOAT_EQ(p.t, 0.05f + 0.07f * i);
+            EXPECT_GE(p.gx, 1);
+            EXPECT_LE(p.gx, 35);
+            EXPECT_GE(p.gy, testing::BandRow);
+            EXPECT_LE(p.gy, testing::BandRow + testing::BandH);
+            EXPECT_FLOAT_EQ(p.r, 6.5f);
+            EXPECT_FALSE(p.hurts);
+            EXPECT_EQ(p.cell, -1);
+        }
+    }
 }
 
 }  // namespace
