@@ -104,6 +104,25 @@ TEST(AutoPilotWall, GeneratorsInTheWallComeBeforeTheWall) {
     ExpectPoint(AutoPilot::Pick(*b, 0), {18, 12.5f});
 }
 
+TEST(AutoPilotWall, NearTheTopAWallGeneratorNeedsRoomAGateDoesNot) {
+    // Row 0 at y 10: a slab at row 67 has its bottom at y 77 (ViewTop - 1), at row 68 at y 78.
+    // A wall generator must lie below ViewTop - 1; a gate may sit right on it.
+    struct Case { CellKind kind; int row; Vec2 want; };
+    const Case cases[] = {
+        {CellKind::Generator, 66, {5.5f, 77}},    // its centre
+        {CellKind::Generator, 67, {6.5f, 77.5f}},  // too high: the sweep finds its cell
+        {CellKind::Gate, 67, {2, 78}},
+        {CellKind::Gate, 68, {3.5f, 78.5f}},      // too high: the sweep again
+    };
+    for (const Case& c : cases) {
+        LevelData L = EmptyLevel(80);
+        if (c.kind == CellKind::Gate) AddSlab(L, 0, c.row, 4, 2, CellKind::Gate, 10, GateType::Laser);
+        else AddSlab(L, 4, c.row, 3, 2, CellKind::Generator, 9);
+        auto b = MakeBattle(std::move(L), 10);
+        ExpectPoint(AutoPilot::Pick(*b, 0), c.want);
+    }
+}
+
 TEST(AutoPilotGates, LowestGateThenTheWeakerPower) {
     LevelData L = EmptyLevel();
     AddSlab(L, 0, 8, 17, 5, CellKind::Gate, 10, GateType::Multi);
