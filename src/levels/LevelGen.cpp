@@ -139,7 +139,7 @@ namespace {
 // Mechanics that add no cells to a wall.
 bool Cellless(Mech m) { return m == Mech::None || m == Mech::Meteor; }
 
-// One generation's state: the spec's numbers, the random sequence and the grid.
+// One generation's state: the GenSpec's numbers, the random sequence and the grid.
 struct Gen {
     int L = 0;
     int c = 0;
