@@ -241,7 +241,9 @@ int Battle::LastVisibleRow() const { return std::min(L.rows - 1, RowAt(ViewTop))
 float Battle::Progress() const { return Clamp01(scroll / (ViewTop + L.rows - 2.6f)); }
 
 float Battle::DestroyedShare() const {
-    return L.totalCells <= 0 ? 0.0f : static_cast<float>(destroyed) / static_cast<float>(L.totalCells);
+    if (L.totalCells <= 0) return 0.0f;
+    // Rebuilt hull and mason cells can be destroyed too, but the level never counted them.
+    return std::min(1.0f, static_cast<float>(destroyed) / static_cast<float>(L.totalCells));
 }
 
 int Battle::Stars() const {

@@ -65,10 +65,13 @@ TEST(Properties, StarsShareAndProgress) {
 
     struct Case { int destroyed; int stars; };
     b->L.totalCells = 100;
-    for (const Case c : {Case{0, 1}, Case{49, 1}, Case{50, 2}, Case{79, 2}, Case{80, 3}, Case{100, 3}}) {
+    for (const Case c : {Case{0, 1}, Case{49, 1}, Case{50, 2}, Case{79, 2}, Case{80, 3}, Case{100, 3}, Case{130, 3}}) {
         b->destroyed = c.destroyed;
         EXPECT_EQ(b->Stars(), c.stars) << c.destroyed;
+        EXPECT_LE(b->DestroyedShare(), 1.0f);
     }
+    b->destroyed = 130;  // rebuilt hull and mason walls are destroyable beyond the level's count
+    EXPECT_FLOAT_EQ(b->DestroyedShare(), 1);
     b->scroll = 1e6f;
     EXPECT_FLOAT_EQ(b->Progress(), 1);
     b->scroll = -5;
