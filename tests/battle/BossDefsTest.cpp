@@ -48,35 +48,28 @@ const Stored MiniStored[5] = {
 
 const int32_t SpikesEnrage = V(Mod::Spikes) | V(Mod::Enrage);
 
+// A table entry against its stored values; `phases` is what the phases must read as built.
+void ExpectStored(const BossDef& d, const Stored& s, const std::vector<int32_t>& phases, size_t width) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(d.name, s.name);
+    EXPECT_EQ(d.speed, s.speed);
+    EXPECT_EQ(d.hp, s.hp);
+    EXPECT_EQ(d.volleys, s.volleys);
+    EXPECT_EQ(Values(d), phases);
+    EXPECT_FALSE(d.half.empty());
+    for (const std::string& row : d.half) EXPECT_EQ(row.size(), width) << row;
+}
+
 TEST(BossTable, BigBossesMatchTheStoredValuesWithTheLastPhaseStrengthened) {
     for (int i = 0; i < 10; i++) {
-        const BossDef& d = BossDefs::Big[i];
-        const Stored& s = BigStored[i];
-        SCOPED_TRACE(s.name);
-        EXPECT_EQ(d.name, s.name);
-        EXPECT_EQ(d.speed, s.speed);
-        EXPECT_EQ(d.hp, s.hp);
-        EXPECT_EQ(d.volleys, s.volleys);
-        std::vector<int32_t> expected = s.phases;
-        expected.back() |= SpikesEnrage;
-        EXPECT_EQ(Values(d), expected);
-        EXPECT_EQ(d.half.size() > 0, true);
-        for (const std::string& row : d.half) EXPECT_EQ(row.size(), 13u) << row;
+        std::vector<int32_t> phases = BigStored[i].phases;
+        phases.back() |= SpikesEnrage;
+        ExpectStored(BossDefs::Big[i], BigStored[i], phases, 13);
     }
 }
 
 TEST(BossTable, MiniBossesMatchTheStoredValuesUnchanged) {
-    for (int i = 0; i < 5; i++) {
-        const BossDef& d = BossDefs::Mini[i];
-        const Stored& s = MiniStored[i];
-        SCOPED_TRACE(s.name);
-        EXPECT_EQ(d.name, s.name);
-        EXPECT_EQ(d.speed, s.speed);
-        EXPECT_EQ(d.hp, s.hp);
-        EXPECT_EQ(d.volleys, s.volleys);
-        EXPECT_EQ(Values(d), s.phases);
-        for (const std::string& row : d.half) EXPECT_EQ(row.size(), 7u) << row;
-    }
+    for (int i = 0; i < 5; i++) ExpectStored(BossDefs::Mini[i], MiniStored[i], MiniStored[i].phases, 7);
 }
 
 TEST(BossTable, FinalStrengthensOnlyTheLastPhaseInPlace) {
