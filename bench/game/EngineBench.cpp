@@ -3,21 +3,21 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Asset.h"
-#include "engine/Audio.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Camera.h"
-#include "engine/Graphics.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Node.h"
-#include "engine/Noise.h"
-#include "engine/OffscreenContext.h"
-#include "engine/Scene.h"
-#include "engine/SdfFont.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Node.h"
+#include "engine/core/Noise.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/SdfFont.h"
+#include "engine/gfx/SpriteRenderer.h"
+#include "engine/host/offscreen/OffscreenContext.h"
 
 namespace lumo {
 namespace {
@@ -149,6 +149,9 @@ BENCHMARK(BM_RenderFrame10kQuadsOffscreen)->Unit(benchmark::kMillisecond);
 }  // namespace lumo
 
 #include "app/GalleryScene.h"
+#include "engine/core/Application.h"
+#include "view/Sfx.h"
+#include "view/TexGen.h"
 
 namespace lumo {
 namespace {

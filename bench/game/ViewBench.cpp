@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/Asset.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "progress/SaveManager.h"
 #include "shared/Random.h"
 #include "view/Particles.h"

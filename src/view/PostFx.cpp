@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Camera.h"
-#include "engine/Graphics.h"
-#include "engine/Material.h"
-#include "engine/Node.h"
-#include "engine/Noise.h"
-#include "engine/RenderTexture.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Noise.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/RenderTexture.h"
 #include "shared/Log.h"
 #include "shared/MathUtil.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <array>
 
-#include "engine/Component.h"
-#include "engine/Vec3.h"
+#include "engine/core/Component.h"
+#include "engine/core/Vec3.h"
 #include "shared/Color.h"
 
 namespace lumo {

@@ -2,11 +2,11 @@
 
 #include <span>
 
-#include "engine/Asset.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Node.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Node.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
 
 namespace lumo {
 

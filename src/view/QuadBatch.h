@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Vec3.h"
+#include "engine/core/Vec3.h"
 #include "shared/Color.h"
 #include "shared/Vec2.h"
 

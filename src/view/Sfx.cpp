@@ -3,16 +3,15 @@
 #include <array>
 #include <map>
 
-#include "engine/Application.h"
-#include "engine/Audio.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Node.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
+#include "engine/core/Node.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 #include "shared/Log.h"
 #include "view/SfxState.h"
-#include "view/SoundSettings.h"
 
 namespace lumo::Sfx {
 
@@ -25,6 +24,7 @@ struct State {
     bool hasVoices = false;
     int next = 0;
     AudioSource* music = nullptr;
+    SoundSettings settings;
 };
 
 State& S() {
@@ -51,6 +51,13 @@ void Init(Node* host) {
     Apply();
 }
 
+void SetSettings(const SoundSettings& settings) {
+    S().settings = settings;
+    Apply();
+}
+
+const SoundSettings& Settings() { return S().settings; }
+
 void Add(const std::string& name, const std::vector<float>& samples) {
     AudioClip* clip = Resources::LoadAudioClip("Audio/" + name);
     if (!clip) clip = AudioClip::Create(name, samples, Rate);
@@ -65,7 +72,7 @@ AudioClip* Clip(std::string_view name) {
 
 void Play(std::string_view name, float pitch, float volume, float minGap) {
     State& s = S();
-    if (!s.hasVoices || !SoundSettings::SoundOn()) return;
+    if (!s.hasVoices || !s.settings.sound) return;
     const float now = Time::UnscaledTime();
     auto it = s.lastPlayed.find(name);
     if (minGap > 0 && it != s.lastPlayed.end() && now - it->second < minGap) return;
@@ -94,7 +101,7 @@ void MusicPitch(float p) {
 void Apply() {
     State& s = S();
     if (!s.music) return;
-    if (!SoundSettings::MusicOn()) {
+    if (!s.settings.music) {
         if (s.music->IsPlaying()) s.music->Stop();
     } else if (!s.music->IsPlaying()) {
         s.music->SetClip(Clip("music"));

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "view/SoundSettings.h"
+
 namespace lumo {
 
 class AudioClip;
@@ -36,13 +38,16 @@ std::vector<float> Music();
 std::vector<std::pair<std::string, std::vector<float>>> BuildClips();
 
 void Init(Node* host);
+// The switches start on; setting them starts or stops the music at once.
+void SetSettings(const SoundSettings& settings);
+const SoundSettings& Settings();
 void Add(const std::string& name, const std::vector<float>& samples);
 AudioClip* Clip(std::string_view name);
 void Play(std::string_view name, float pitch = 1, float volume = 1, float minGap = 0);
 void MusicPitch(float p);
 void Apply();
 
-// Forgets voices, clips and play times and reseeds the generator.
+// Forgets voices, clips, play times and the switches, and reseeds the generator.
 void ResetForTests();
 
 }  // namespace Sfx

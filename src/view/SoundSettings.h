@@ -1,9 +1,12 @@
 #pragma once
 
-// The player's sound and music switches as Sfx reads them, from the save record.
-namespace lumo::SoundSettings {
+namespace lumo {
 
-bool SoundOn();
-bool MusicOn();
+// The player's sound and music switches. The view never reads the save: the application root hands
+// these to Sfx at start and whenever the save changes.
+struct SoundSettings {
+    bool sound = true;
+    bool music = true;
+};
 
-}  // namespace lumo::SoundSettings
+}  // namespace lumo

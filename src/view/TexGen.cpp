@@ -3,8 +3,8 @@
 #include <charconv>
 #include <unordered_map>
 
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 #include "shared/Log.h"
 
 namespace lumo::TexGen {

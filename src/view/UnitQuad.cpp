@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/Mesh.h"
+#include "engine/gfx/Mesh.h"
 
 namespace lumo {
 

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Asset.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/Resources.h"
-#include "engine/Shader.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Resources.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 #include "shared/Log.h"
 
 namespace lumo {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Asset.h"
-#include "engine/Audio.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 
 namespace lumo {
 namespace {

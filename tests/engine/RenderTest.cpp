@@ -2,18 +2,18 @@
 
 #include <memory>
 
-#include "engine/Asset.h"
-#include "engine/Camera.h"
-#include "engine/Graphics.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Node.h"
-#include "engine/OffscreenContext.h"
-#include "engine/RenderTexture.h"
-#include "engine/Scene.h"
-#include "engine/Shader.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/SpriteRenderer.h"
+#include "engine/host/offscreen/OffscreenContext.h"
 
 namespace lumo {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 
 namespace lumo {
 namespace {

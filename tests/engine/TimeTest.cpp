@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Noise.h"
-#include "engine/Time.h"
+#include "engine/core/Noise.h"
+#include "engine/core/Time.h"
 
 namespace lumo {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/Asset.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "view/Particles.h"
 #include "view/QuadBatch.h"
 

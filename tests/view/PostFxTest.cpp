@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/Asset.h"
-#include "engine/Camera.h"
-#include "engine/Material.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Material.h"
 #include "view/PostFx.h"
 
 namespace lumo {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Asset.h"
-#include "engine/Mesh.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
 #include "view/QuadBatch.h"
 #include "view/UnitQuad.h"
 

@@ -2,14 +2,13 @@
 
 #include <cmath>
 
-#include "engine/Application.h"
-#include "engine/Asset.h"
-#include "engine/Audio.h"
-#include "engine/AudioSource.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "progress/SaveManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "view/Sfx.h"
 
 namespace lumo {
@@ -99,8 +98,6 @@ protected:
         Sfx::ResetForTests();
         Time::ResetForTests();
         Audio::ResetForTests();
-        SaveManager::ResetForTests();
-        SaveManager::ReplaceAll(SaveData{}, "test", false);
         host = Node::Create("Sfx");
         Sfx::Init(host);
     }
@@ -110,7 +107,6 @@ protected:
         Asset::DestroyAllForTests();
         Audio::ResetForTests();
         Time::ResetForTests();
-        SaveManager::ResetForTests();
     }
     std::vector<AudioSource*> Sources() const {
         std::vector<AudioSource*> out;
@@ -133,7 +129,7 @@ TEST_F(SfxPlay, InitMakesTwelveVoicesAndLoopingMusicOnce) {
     AudioSource* music = s.back();
     EXPECT_TRUE(music->Loop());
     EXPECT_FLOAT_EQ(music->Volume(), 0.3f);
-    EXPECT_TRUE(music->IsPlaying()) << "music is on in a new save";
+    EXPECT_TRUE(music->IsPlaying()) << "music starts on";
     EXPECT_EQ(music->Clip(), Sfx::Clip("music"));
     for (int i = 0; i < Sfx::VoiceCount; i++) EXPECT_FALSE(s[static_cast<size_t>(i)]->IsPlaying());
     AudioClip* click = Sfx::Clip("click");
@@ -190,12 +186,12 @@ TEST_F(SfxPlay, MusicPitchGlidesATenthOfTheWay) {
 }
 
 TEST_F(SfxPlay, SoundOffSilencesEffectsButNotMusic) {
-    SaveManager::Data().sound = false;
+    Sfx::SetSettings({.sound = false, .music = true});
     Sfx::Play("click");
     Sfx::Play("boom", 1, 1, 0);
     EXPECT_EQ(PlayingEffects(), 0);
     EXPECT_TRUE(Sources().back()->IsPlaying());
-    SaveManager::Data().sound = true;
+    Sfx::SetSettings({.sound = true, .music = true});
     Sfx::Play("click");
     EXPECT_EQ(PlayingEffects(), 1) << "read at every Play";
 }
@@ -203,21 +199,19 @@ TEST_F(SfxPlay, SoundOffSilencesEffectsButNotMusic) {
 TEST_F(SfxPlay, MusicSwitchStopsAndRestartsFromTheBeginning) {
     AudioSource* music = Sources().back();
     ASSERT_TRUE(music->IsPlaying());
-    SaveManager::Data().music = false;
-    Sfx::Apply();
+    Sfx::SetSettings({.sound = true, .music = false});
     EXPECT_FALSE(music->IsPlaying());
     Sfx::Apply();
     EXPECT_FALSE(music->IsPlaying()) << "idempotent";
-    SaveManager::Data().music = true;
-    Sfx::Apply();
+    Sfx::SetSettings({.sound = true, .music = true});
     EXPECT_TRUE(music->IsPlaying());
     EXPECT_EQ(music->TimePosition(), 0);
     EXPECT_EQ(music->Clip(), Sfx::Clip("music"));
 }
 
-TEST_F(SfxPlay, MusicOffInTheSaveKeepsInitQuiet) {
+TEST_F(SfxPlay, MusicOffBeforeInitKeepsInitQuiet) {
     Sfx::ResetForTests();
-    SaveManager::Data().music = false;
+    Sfx::SetSettings({.sound = true, .music = false});
     Node* other = Node::Create("Other");
     Sfx::Init(other);
     AudioSource* music = nullptr;

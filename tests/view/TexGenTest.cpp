@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/Asset.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/core/Asset.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 #include "view/TexGen.h"
 
 namespace lumo {

@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "app/GalleryScene.h"
-#include "engine/Input.h"
-#include "engine/OffscreenContext.h"
-#include "engine/PngWriter.h"
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/PngWriter.h"
+#include "engine/host/offscreen/OffscreenContext.h"
 #include "shared/Log.h"
+#include "view/PostFx.h"
+#include "view/Sfx.h"
+#include "view/TexGen.h"
 
 namespace lumo {
 namespace {

@@ -1,0 +1,60 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "shared/Event.h"
+
+namespace lumo {
+
+// The world of live nodes: roots, the frame's Update pass, deferred destruction and lookup.
+// Tests start clean with Scene::ResetForTests().
+class Scene {
+public:
+    // Runs Update on every live component (those added during the pass wait for the next frame),
+    // then performs the destructions requested during the frame.
+    static void Update();
+    // Schedules a node (with its subtree) or a component for destruction at the end of the frame:
+    // it stops updating at once and is freed after the Update pass. Null is ignored.
+    static void Destroy(Node* node);
+    static void Destroy(Component* c);
+    // Destroys pending objects now (the frame loop calls it; tests may too).
+    static void FlushDestroyed();
+
+    // A path from a root: "Root/Child/Grandchild"; a leading '/' is allowed.
+    static Node* Find(std::string_view path);
+    // First node with this name anywhere (roots in creation order, depth-first).
+    static Node* FindByName(std::string_view name);
+    static const std::vector<std::unique_ptr<Node>>& Roots();
+
+    // A persistent root survives UnloadWorld (the application's root object).
+    static void MarkPersistent(Node* root);
+    // Destroys every root that is not persistent, like a change of the active world, then raises
+    // WorldChanged.
+    static void UnloadWorld();
+    static Event<>& WorldChanged();
+
+    // Every live component of type T, in tree order.
+    template <typename T>
+    static void Collect(std::vector<T*>& out);
+
+    static void ResetForTests();
+
+private:
+    friend class Node;
+    static void AdoptRoot(std::unique_ptr<Node> n);
+    static std::unique_ptr<Node> ReleaseRoot(Node* n);
+    static void CollectComponents(std::vector<Component*>& out);
+};
+
+template <typename T>
+void Scene::Collect(std::vector<T*>& out) {
+    out.clear();
+    static thread_local std::vector<Component*> all;
+    CollectComponents(all);
+    for (Component* c : all)
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+}
+
+}  // namespace lumo

@@ -1,0 +1,418 @@
+#include "engine/gfx/Graphics.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/SpriteRenderer.h"
+#include "gfx/gl/GlBackend.h"
+#include "shared/Log.h"
+
+namespace lumo {
+namespace {
+
+using GlBackend::AttrColor;
+using GlBackend::AttrPosition;
+using GlBackend::AttrUv;
+using GlBackend::DrawMesh;
+using GlBackend::Factor;
+using GlBackend::FreeMesh;
+using GlBackend::GpuMesh;
+using GlBackend::GpuProgram;
+using GlBackend::MeshSlot;
+using GlBackend::Program;
+using GlBackend::ReadFramebuffer;
+using GlBackend::TexelSizeUniform;
+using GlBackend::Uniform;
+using GlBackend::Upload;
+using GlBackend::UploadMesh;
+using GlBackend::WhiteTexture;
+
+struct State {
+    bool gl = false;
+    int nativeW = 1, nativeH = 1;
+    GLuint nativeFbo = 0;
+    int resW = 0, resH = 0;     // requested render resolution; 0 = native
+    // The target the cameras draw into when no texture is set: the native one, or frameRt's.
+    int screenW = 1, screenH = 1;
+    GLuint defaultFbo = 0;
+    AssetRef<RenderTexture> frameRt;
+    GpuMesh scratch;        // sprites and blits
+    Graphics::Stats stats;
+    Graphics::Stats building;
+    // Where Blit(..., null) draws while a camera's post-processing hook runs.
+    bool inPost = false;
+    GLuint postFbo = 0;
+    int postX = 0, postY = 0, postW = 1, postH = 1;
+    std::vector<Renderer*> renderers;
+    std::vector<Camera*> cameras;
+    std::vector<MeshRenderer*> meshRenderers;
+    std::vector<SpriteRenderer*> spriteRenderers;
+    std::vector<Vec3> sv;
+    std::vector<Color32> sc;
+    std::vector<Vec2> suv;
+    std::vector<uint32_t> si;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+GLuint TargetFbo(RenderTexture* rt) {
+    if (!rt) return S().defaultFbo;
+    return Upload(rt)->fbo;
+}
+
+// Binds the pass, the material's properties and mainTex (overriding the material's own when set).
+bool BindPass(Shader& shader, int pass, const Material* mat, TextureBase* mainTex, const Matrix4& mvp) {
+    GpuProgram* gp = Program(shader, pass);
+    if (!gp) return false;
+    glUseProgram(gp->program);
+    glUniformMatrix4fv(gp->mvp, 1, GL_FALSE, mvp.m.data());
+    const ShaderPass& sp = shader.Passes()[static_cast<size_t>(pass)];
+    if (sp.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(Factor(sp.src), Factor(sp.dst));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const GLint color = Uniform(*gp, "_Color");
+    if (color >= 0) glUniform4f(color, 1, 1, 1, 1);
+    int unit = 0;
+    auto bindTexture = [&](const std::string& name, TextureBase* t) {
+        const GLint loc = Uniform(*gp, name);
+        if (loc >= 0) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, t ? Upload(t)->tex : WhiteTexture());
+            glUniform1i(loc, unit);
+            ++unit;
+        }
+        const GLint ts = TexelSizeUniform(*gp, name);
+        if (ts >= 0 && t) {
+            const float w = static_cast<float>(t->Width()), h = static_cast<float>(t->Height());
+            glUniform4f(ts, 1 / w, 1 / h, w, h);
+        }
+    };
+    bool mainBound = false;
+    if (mat) {
+        for (const Material::Property& p : mat->Properties()) {
+            if (p.kind == Material::PropKind::Texture) {
+                if (p.name == "_MainTex" && mainTex) continue;
+                bindTexture(p.name, p.texture.Get());
+                if (p.name == "_MainTex") mainBound = true;
+                continue;
+            }
+            const GLint loc = Uniform(*gp, p.name);
+            if (loc < 0) continue;
+            if (p.kind == Material::PropKind::Float) {
+                glUniform1f(loc, p.value.x);
+            } else {
+                glUniform4f(loc, p.value.x, p.value.y, p.value.z, p.value.w);
+            }
+        }
+    }
+    if (mainTex || !mainBound) bindTexture("_MainTex", mainTex);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
+
+void BuildSprite(const SpriteRenderer& r, const Sprite& sp) {
+    State& s = S();
+    s.sv.clear();
+    s.sc.clear();
+    s.suv.clear();
+    s.si.clear();
+    const Texture* tex = sp.GetTexture();
+    const float tw = tex ? static_cast<float>(tex->Width()) : 1, th = tex ? static_cast<float>(tex->Height()) : 1;
+    const Rect& tr = sp.TextureRect();
+    const float ppu = sp.PixelsPerUnit();
+    const Color32 c = r.color.ToBytes();
+    Vec2 size = sp.Size();
+    if (r.drawMode == SpriteDrawMode::Sliced) size = r.size;
+    const float x0 = -sp.Pivot().x * size.x, y0 = -sp.Pivot().y * size.y;
+    // Column and row edges in world units and in texture coordinates.
+    float xs[4], ys[4], us[4], vs[4];
+    const auto& b = sp.Border();
+    int nx = 2, ny = 2;
+    if (r.drawMode == SpriteDrawMode::Sliced) {
+        const float l = b[0] / ppu, bo = b[1] / ppu, rr = b[2] / ppu, t = b[3] / ppu;
+        const float sxl = l + rr > size.x && l + rr > 0 ? size.x / (l + rr) : 1;
+        const float syl = bo + t > size.y && bo + t > 0 ? size.y / (bo + t) : 1;
+        xs[0] = x0, xs[1] = x0 + l * sxl, xs[2] = x0 + size.x - rr * sxl, xs[3] = x0 + size.x;
+        ys[0] = y0, ys[1] = y0 + bo * syl, ys[2] = y0 + size.y - t * syl, ys[3] = y0 + size.y;
+        us[0] = tr.x / tw, us[1] = (tr.x + b[0]) / tw, us[2] = (tr.x + tr.width - b[2]) / tw, us[3] = (tr.x + tr.width) / tw;
+        vs[0] = tr.y / th, vs[1] = (tr.y + b[1]) / th, vs[2] = (tr.y + tr.height - b[3]) / th, vs[3] = (tr.y + tr.height) / th;
+        nx = 4, ny = 4;
+    } else {
+        xs[0] = x0, xs[1] = x0 + size.x;
+        ys[0] = y0, ys[1] = y0 + size.y;
+        us[0] = tr.x / tw, us[1] = (tr.x + tr.width) / tw;
+        vs[0] = tr.y / th, vs[1] = (tr.y + tr.height) / th;
+    }
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            s.sv.push_back({xs[i], ys[j], 0});
+            s.suv.push_back({us[i], vs[j]});
+            s.sc.push_back(c);
+        }
+    }
+    for (int j = 0; j + 1 < ny; ++j) {
+        for (int i = 0; i + 1 < nx; ++i) {
+            const auto a = static_cast<uint32_t>(j * nx + i);
+            const auto w = static_cast<uint32_t>(nx);
+            s.si.insert(s.si.end(), {a, a + w, a + w + 1, a, a + w + 1, a + 1});
+        }
+    }
+}
+
+bool Visible(const Renderer& r, uint32_t mask) {
+    const int layer = r.GetNode()->Layer();
+    return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
+}
+
+void DrawScene(const Camera& cam, const Matrix4& viewProj) {
+    State& s = S();
+    if (cam.cullingMask == 0) return;
+    Scene::Collect(s.meshRenderers);
+    Scene::Collect(s.spriteRenderers);
+    s.renderers.clear();
+    for (auto* r : s.meshRenderers)
+        if (Visible(*r, cam.cullingMask)) s.renderers.push_back(r);
+    for (auto* r : s.spriteRenderers)
+        if (Visible(*r, cam.cullingMask)) s.renderers.push_back(r);
+    std::sort(s.renderers.begin(), s.renderers.end(), [](const Renderer* a, const Renderer* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->CreationIndex() < b->CreationIndex();
+    });
+    for (Renderer* r : s.renderers) {
+        Material* mat = r->GetMaterial();
+        Shader* shader = mat ? mat->GetShader() : nullptr;
+        if (!shader) shader = Shader::Find("Sprites/Default");
+        if (!shader) continue;
+        const Matrix4 mvp = viewProj * r->GetNode()->WorldMatrix();
+        if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+            Mesh* mesh = mr->GetMesh();
+            if (!mesh || mesh->Triangles().empty()) continue;
+            const int count = static_cast<int>(mesh->Triangles().size());
+            for (int pass = 0; pass < shader->PassCount(); ++pass) {
+                s.building.drawCalls++;
+                s.building.triangles += count / 3;
+                if (!s.gl) continue;
+                GpuMesh& g = MeshSlot(mesh->InstanceId());
+                if (g.version != mesh->Version()) {
+                    UploadMesh(g, mesh->Vertices(), mesh->Colors(), mesh->UVs(), mesh->Triangles(), mesh->IsDynamic());
+                    g.version = mesh->Version();
+                }
+                if (!BindPass(*shader, pass, mat, nullptr, mvp)) continue;
+                DrawMesh(g, count, mesh->Colors().size() == mesh->Vertices().size(),
+                            mesh->UVs().size() == mesh->Vertices().size());
+            }
+        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
+            Sprite* sp = sr->GetSprite();
+            if (!sp) continue;
+            BuildSprite(*sr, *sp);
+            for (int pass = 0; pass < shader->PassCount(); ++pass) {
+                s.building.drawCalls++;
+                s.building.triangles += static_cast<int>(s.si.size() / 3);
+                if (!s.gl) continue;
+                UploadMesh(s.scratch, s.sv, s.sc, s.suv, s.si, true);
+                if (!BindPass(*shader, pass, mat, sp->GetTexture(), mvp)) continue;
+                DrawMesh(s.scratch, static_cast<int>(s.si.size()), true, true);
+            }
+        }
+    }
+}
+
+void RenderCamera(Camera& cam) {
+    State& s = S();
+    s.building.cameras++;
+    RenderTexture* target = cam.targetTexture;
+    const int tw = target ? target->Width() : s.screenW, th = target ? target->Height() : s.screenH;
+    const int vx = static_cast<int>(cam.rect.x * static_cast<float>(tw) + 0.5f);
+    const int vy = static_cast<int>(cam.rect.y * static_cast<float>(th) + 0.5f);
+    const int vw = std::max(1, cam.PixelWidth()), vh = std::max(1, cam.PixelHeight());
+    RenderTexture* temp = cam.postProcess ? RenderTexture::GetTemporary(vw, vh, 0, FilterMode::Bilinear) : nullptr;
+    if (s.gl) {
+        if (temp) {
+            glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(temp));
+            glViewport(0, 0, vw, vh);
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(target));
+            glViewport(vx, vy, vw, vh);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(vx, vy, vw, vh);
+        }
+        if (cam.clearFlags == CameraClear::SolidColor || temp) {
+            const Color& c = cam.backgroundColor;
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    }
+    const float halfH = cam.orthographicSize;
+    const float halfW = halfH * static_cast<float>(vw) / static_cast<float>(vh);
+    const Vec3 p = cam.GetNode()->Position();
+    // Depth is not tested (sort orders decide); the wide z range keeps any z visible.
+    const Matrix4 viewProj =
+        Matrix4::Ortho(p.x - halfW, p.x + halfW, p.y - halfH, p.y + halfH, -1000, 1000);
+    DrawScene(cam, viewProj);
+    if (temp) {
+        s.inPost = true;
+        s.postFbo = TargetFbo(target);
+        s.postX = vx, s.postY = vy, s.postW = vw, s.postH = vh;
+        cam.postProcess(temp, nullptr);
+        s.inPost = false;
+        RenderTexture::ReleaseTemporary(temp);
+    }
+}
+
+}  // namespace
+
+namespace Graphics {
+
+namespace {
+bool Scaled() {
+    const State& st = S();
+    return st.resW > 0 && st.resH > 0 && (st.resW != st.nativeW || st.resH != st.nativeH);
+}
+void UseNativeTarget() {
+    State& st = S();
+    st.defaultFbo = st.nativeFbo;
+    st.screenW = Scaled() ? st.resW : st.nativeW;
+    st.screenH = Scaled() ? st.resH : st.nativeH;
+}
+}  // namespace
+
+GraphicsBackend Backend() { return S().gl ? GraphicsBackend::GLES3 : GraphicsBackend::Null; }
+
+void UseNullBackend() {
+    if (S().gl) ShutdownGL();
+}
+
+bool InitGL() {
+    State& s = S();
+    if (!glGetString(GL_VERSION)) {
+        Log::Error("[Graphics] no current GL context");
+        return false;
+    }
+    s.gl = true;
+    GlBackend::Start();
+    return true;
+}
+
+void ShutdownGL() {
+    State& s = S();
+    if (!s.gl) return;
+    FreeMesh(s.scratch);
+    GlBackend::Stop();
+    s.gl = false;
+    s.nativeFbo = 0;
+    UseNativeTarget();
+}
+
+int ScreenWidth() { return S().screenW; }
+int ScreenHeight() { return S().screenH; }
+
+
+void SetScreenSize(int w, int h, uint32_t fbo) {
+    State& s = S();
+    s.nativeW = std::max(1, w);
+    s.nativeH = std::max(1, h);
+    s.nativeFbo = fbo;
+    UseNativeTarget();
+}
+
+int NativeWidth() { return S().nativeW; }
+int NativeHeight() { return S().nativeH; }
+
+void SetResolution(int w, int h) {
+    State& s = S();
+    if (w < 0 || h < 0 || w > 16384 || h > 16384) {
+        Log::Warning("[Graphics] resolution " + std::to_string(w) + "x" + std::to_string(h) + " refused; drawing natively");
+        w = h = 0;
+    }
+    s.resW = w > 0 && h > 0 ? w : 0;
+    s.resH = w > 0 && h > 0 ? h : 0;
+    UseNativeTarget();
+}
+
+void RenderFrame() {
+    State& s = S();
+    s.building = {};
+    Scene::Collect(s.cameras);
+    std::stable_sort(s.cameras.begin(), s.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    UseNativeTarget();
+    RenderTexture* frame = nullptr;
+    if (s.gl && Scaled()) {
+        frame = s.frameRt.Get();
+        if (!frame || frame->Width() != s.resW || frame->Height() != s.resH) {
+            Asset::Destroy(frame);
+            frame = RenderTexture::Create(s.resW, s.resH, 0, FilterMode::Bilinear, "Frame");
+            s.frameRt = frame;
+        }
+        s.defaultFbo = TargetFbo(frame);
+    }
+    for (Camera* c : s.cameras) RenderCamera(*c);
+    if (frame) {
+        s.defaultFbo = s.nativeFbo;
+        s.screenW = s.nativeW;
+        s.screenH = s.nativeH;
+        Blit(frame, nullptr);
+        UseNativeTarget();
+    }
+    if (s.gl) glBindFramebuffer(GL_FRAMEBUFFER, s.nativeFbo);
+    s.stats = s.building;
+}
+
+void Blit(TextureBase* source, RenderTexture* destination, Material* material, int pass) {
+    State& s = S();
+    s.building.blits++;
+    if (!s.gl) return;
+    Shader* shader = material ? material->GetShader() : nullptr;
+    if (!shader) shader = Shader::Find("Hidden/Blit");
+    if (!shader) return;
+    if (pass < 0 || pass >= shader->PassCount()) {
+        Log::Warning("[Graphics] Blit pass " + std::to_string(pass) + " out of range for " + shader->Name());
+        return;
+    }
+    if (destination) {
+        glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(destination));
+        glViewport(0, 0, destination->Width(), destination->Height());
+    } else if (s.inPost) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.postFbo);
+        glViewport(s.postX, s.postY, s.postW, s.postH);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.defaultFbo);
+        glViewport(0, 0, s.screenW, s.screenH);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    static const Vec3 quadV[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
+    static const Vec2 quadUv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    static const Color32 quadC[4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+    static const uint32_t quadI[6] = {0, 1, 3, 0, 3, 2};
+    UploadMesh(s.scratch, quadV, quadC, quadUv, quadI, true);
+    if (!BindPass(*shader, pass, material, source, Matrix4{})) return;
+    DrawMesh(s.scratch, 6, true, true);
+    s.building.drawCalls++;
+}
+
+Stats LastFrameStats() { return S().stats; }
+
+std::vector<Color32> ReadScreenPixels() {
+    const State& s = S();
+    return ReadFramebuffer(s.nativeFbo, s.nativeW, s.nativeH);
+}
+
+}  // namespace Graphics
+}  // namespace lumo

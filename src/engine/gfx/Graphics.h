@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/gfx/Material.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Texture.h"
+#include "shared/Color.h"
+
+namespace lumo {
+
+enum class GraphicsBackend { Null, GLES3 };
+
+// The renderer: draws every camera of the scene into the current target. Under the null backend
+// the same traversal runs and is counted, but nothing reaches a GPU.
+namespace Graphics {
+
+// Null until a GL context is made current by Application or OffscreenContext.
+GraphicsBackend Backend();
+void UseNullBackend();
+// Called by the context owners once a GLES 3 context is current / before it goes away.
+bool InitGL();
+void ShutdownGL();
+
+// The frame's size in pixels: the render resolution when one is set, else the native size.
+int ScreenWidth();
+int ScreenHeight();
+// The native default target (window drawable or offscreen surface), set by the context owners.
+void SetScreenSize(int w, int h, uint32_t defaultFramebuffer = 0);
+int NativeWidth();
+int NativeHeight();
+// Render resolution cap: frames are drawn at w x h and scaled to the native target (bilinear).
+// 0, 0 (or the native size) draws natively. Pointer positions arrive in this resolution.
+void SetResolution(int w, int h);
+
+// Renders every live camera, in ascending depth, into its target.
+void RenderFrame();
+
+// Full-screen pass: draws source (bound as _MainTex) into destination (null = the viewport of
+// the camera being post-processed, or the screen outside a camera) with the material's pass
+// (no material: a plain copy).
+void Blit(TextureBase* source, RenderTexture* destination, Material* material = nullptr, int pass = 0);
+
+// Drawing statistics of the last RenderFrame (both backends).
+struct Stats {
+    int cameras = 0;
+    int drawCalls = 0;
+    int triangles = 0;
+    int blits = 0;
+};
+Stats LastFrameStats();
+
+// The default target's pixels, row 0 at the bottom (empty under the null backend).
+std::vector<Color32> ReadScreenPixels();
+
+}  // namespace Graphics
+}  // namespace lumo

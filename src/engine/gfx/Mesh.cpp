@@ -1,0 +1,65 @@
+#include "engine/gfx/Mesh.h"
+
+#include <algorithm>
+
+#include "shared/Log.h"
+
+namespace lumo {
+
+Mesh::Mesh(std::string n) : Asset(std::move(n)) {}
+
+Mesh* Mesh::Create(std::string name) { return Register(std::unique_ptr<Mesh>(new Mesh(std::move(name)))); }
+
+void Mesh::Clear() {
+    vertices.clear();
+    colors.clear();
+    uvs.clear();
+    indices.clear();
+    ++version;
+}
+
+void Mesh::SetVertices(std::span<const Vec3> v) {
+    vertices.assign(v.begin(), v.end());
+    ++version;
+}
+
+void Mesh::SetColors(std::span<const Color32> c) {
+    colors.assign(c.begin(), c.end());
+    ++version;
+}
+
+void Mesh::SetUVs(std::span<const Vec2> uv) {
+    uvs.assign(uv.begin(), uv.end());
+    ++version;
+}
+
+void Mesh::SetTriangles(std::span<const uint32_t> idx) {
+    const size_t n = vertices.size();
+    for (uint32_t i : idx) {
+        if (i >= n) {
+            Log::Warning("[Engine] mesh '" + Name() + "': index " + std::to_string(i) + " past " + std::to_string(n) +
+                         " vertices; triangles dropped");
+            indices.clear();
+            ++version;
+            return;
+        }
+    }
+    indices.assign(idx.begin(), idx.end() - static_cast<std::ptrdiff_t>(idx.size() % 3));
+    ++version;
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices.empty()) {
+        bounds = {};
+        return;
+    }
+    Vec3 lo = vertices[0], hi = vertices[0];
+    for (const Vec3& v : vertices) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    bounds.center = (lo + hi) * 0.5f;
+    bounds.extents = (hi - lo) * 0.5f;
+}
+
+}  // namespace lumo
