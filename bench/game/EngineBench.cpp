@@ -168,7 +168,7 @@ void BM_GalleryFrameOffscreen(benchmark::State& state) {
     Gallery::GalleryScene* g = Gallery::Build();
     g->Burst({18, 30}, 200, 40);
     for (auto _ : state) {
-        Application::Step(1.0f / 60.0f);
+        Application::Frame(1.0f / 60.0f);
         benchmark::DoNotOptimize(ctx->ReadPixels().size());  // waits for the frame
     }
     Scene::ResetForTests();

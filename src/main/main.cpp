@@ -1,14 +1,29 @@
+// The desktop game: the SDL host running the application.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/GalleryScene.h"
-#include "engine/core/Application.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/PngWriter.h"
+#include "engine/host/sdl/SdlHost.h"
+
+namespace {
+
+void Usage(std::FILE* to) {
+    std::fputs("usage: lumoveldrix [--frames N] [--shot OUT.png]\n"
+               "  opens the game in a window (needs a display; under none, run it with xvfb-run)\n"
+               "  --frames N      quit after N frames\n"
+               "  --shot OUT.png  save the last frame as a PNG (after 120 frames unless --frames says)\n"
+               "  --help          this text\n",
+               to);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    lumo::AppConfig config;
+    lumo::SdlHost::Config config;
     config.title = "LUMO VELDRIX";
     config.width = 540;
     config.height = 1170;
@@ -16,17 +31,39 @@ int main(int argc, char** argv) {
     config.vsync = false;
     std::string shot;
     for (int i = 1; i < argc; ++i) {
-        // --frames N: run N frames and exit; --shot OUT.png: save the last of them (smoke tests).
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) config.maxFrames = std::atoi(argv[++i]);
-        if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
+        }
+        if ((arg == "--frames" || arg == "--shot") && i + 1 >= argc) {
+            std::fprintf(stderr, "lumoveldrix: %s needs a value\n", arg.c_str());
+            Usage(stderr);
+            return 2;
+        }
+        if (arg == "--frames") {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end != '\0' || n < 1 || n > 100000000) {
+                std::fprintf(stderr, "lumoveldrix: --frames wants a count from 1 to 100000000, not '%s'\n", argv[i]);
+                return 2;
+            }
+            config.maxFrames = static_cast<int>(n);
+        } else if (arg == "--shot") {
+            shot = argv[++i];
+        } else {
+            std::fprintf(stderr, "lumoveldrix: unknown option '%s'\n", arg.c_str());
+            Usage(stderr);
+            return 2;
+        }
     }
     if (!shot.empty()) {
         if (config.maxFrames <= 0) config.maxFrames = 120;
         config.onFrameRendered = [&](int frame) {
             if (frame == config.maxFrames)
-                lumo::WritePng(shot, lumo::Graphics::ScreenWidth(), lumo::Graphics::ScreenHeight(),
+                lumo::WritePng(shot, lumo::Graphics::NativeWidth(), lumo::Graphics::NativeHeight(),
                                lumo::Graphics::ReadScreenPixels());
         };
     }
-    return lumo::Application::Run(config, [] { lumo::Gallery::Build(); });
+    return lumo::SdlHost::Run(config, [] { lumo::Gallery::Build(); });
 }

@@ -14,6 +14,8 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/host/sdl/SdlAudio.h"
+#include "shared/Log.h"
 
 namespace lumo {
 namespace {
@@ -142,7 +144,7 @@ TEST(AudioDeviceTest, DiskDriverCapturesTheMix) {
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     Scene::ResetForTests();
     Audio::ResetForTests();
-    if (!Audio::Open()) GTEST_SKIP() << "SDL has no disk audio driver here";
+    if (!SdlAudio::Open()) GTEST_SKIP() << "SDL has no disk audio driver here";
     std::vector<float> tone(4410);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = (i % 100 < 50) ? 0.5f : -0.5f;
     auto* src = Node::Create("Speaker")->AddComponent<AudioSource>();
@@ -151,7 +153,7 @@ TEST(AudioDeviceTest, DiskDriverCapturesTheMix) {
     src->Play();
     // Wait (bounded) for the callback to have consumed the clip.
     for (int i = 0; i < 500 && src->IsPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Audio::Close();
+    SdlAudio::Close();
     EXPECT_FALSE(src->IsPlaying());
     std::ifstream in(path, std::ios::binary);
     std::vector<float> data;
@@ -167,6 +169,25 @@ TEST(AudioDeviceTest, DiskDriverCapturesTheMix) {
     Scene::ResetForTests();
     Asset::DestroyAllForTests();
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// Without a sound card the sound library's own complaints stay off stderr; our one line says why.
+TEST(AudioDeviceTest, NoSoundCardIsOneLineOfOurs) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    std::vector<std::string> logs;
+    Log::SetCapture([&](LogLevel, const std::string& l) { logs.push_back(l); });
+    testing::internal::CaptureStderr();
+    const bool opened = SdlAudio::Open();
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    Log::SetCapture(nullptr);
+    SdlAudio::Close();
+    unsetenv("SDL_AUDIODRIVER");
+    if (opened) GTEST_SKIP() << "this machine has a sound card";
+    EXPECT_EQ(stderrText, "");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].rfind("[Audio] ", 0), 0u) << logs[0];
+    EXPECT_NE(logs[0].find("running silent"), std::string::npos) << logs[0];
+    EXPECT_FALSE(Audio::DeviceOpen());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/SdfFont.h"
 #include "engine/gfx/TextRenderer.h"
+#include "engine/host/sdl/SdlHost.h"
 #include "shared/Log.h"
 
 namespace lumo {
@@ -55,9 +56,9 @@ TEST_F(FrameTest, StepAdvancesTimeUpdatesAndFlushesDestruction) {
     auto* c = Node::Create("C")->AddComponent<Counter>();
     Node* doomed = Node::Create("Doomed");
     Time::SetTimeScale(0.5f);
-    Application::Step(0.1f);
+    Application::Frame(0.1f);
     Scene::Destroy(doomed);
-    Application::Step(0.1f);
+    Application::Frame(0.1f);
     EXPECT_EQ(c->updates, 2);
     EXPECT_FLOAT_EQ(c->seen, 0.1f);
     EXPECT_EQ(Time::FrameCount(), 2);
@@ -69,9 +70,9 @@ TEST_F(FrameTest, WithoutAnAudioDeviceClipsStillEndInRealTime) {
     auto* src = Node::Create("Speaker")->AddComponent<AudioSource>();
     src->SetClip(AudioClip::Create("tenth", std::vector<float>(4410, 0.5f)));
     src->Play();
-    Application::Step(0.05f);
+    Application::Frame(0.05f);
     EXPECT_TRUE(src->IsPlaying());
-    Application::Step(0.06f);
+    Application::Frame(0.06f);
     EXPECT_FALSE(src->IsPlaying());
 }
 
@@ -252,9 +253,9 @@ TEST(ApplicationTest, NoWindowOrContextIsAClearFailure) {
     std::vector<std::string> logs;
     Log::SetCapture([&](LogLevel, const std::string& l) { logs.push_back(l); });
     bool started = false;
-    AppConfig config;
+    SdlHost::Config config;
     config.maxFrames = 1;
-    const int rc = Application::Run(config, [&] { started = true; });
+    const int rc = SdlHost::Run(config, [&] { started = true; });
     Log::SetCapture(nullptr);
     unsetenv("SDL_VIDEODRIVER");
     EXPECT_NE(rc, 0);

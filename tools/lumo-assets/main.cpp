@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "app/GalleryScene.h"
-#include "engine/core/Application.h"
 #include "engine/core/Input.h"
-#include "engine/core/Scene.h"
 #include "engine/gfx/PngWriter.h"
 #include "engine/host/offscreen/OffscreenContext.h"
 #include "shared/Log.h"
@@ -111,15 +109,11 @@ int Shot(const std::string& out, int frames, int w, int h, const std::vector<Vec
     g->Burst({27, H * 0.55f}, 70, 20);
     g->Burst({18, H * 0.2f}, 90, 24);
     if (PostFx::I) PostFx::I->Flash({1, 0.8f, 0.5f, 1}, 0.15f);
-    for (int i = 0; i < frames; ++i) {
-        Input::BeginFrame();
+    ctx->RunFrames(frames, 1.0f / 60.0f, [&](int i) {
         if (i == 1)
             for (Vec2 t : taps) Input::FeedPointer({0, PointerPhase::Down, t});
-        Application::Step(1.0f / 60.0f);
-    }
-    const auto px = ctx->ReadPixels();
-    Scene::ResetForTests();
-    if (!WritePng(out, w, h, px)) return 1;
+    });
+    if (!ctx->WritePng(out)) return 1;
     std::cout << "wrote " << out << " (" << w << "x" << h << ", " << frames << " frames)\n";
     return 0;
 }

@@ -1,8 +1,7 @@
 #include "engine/audio/Audio.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -26,7 +25,7 @@ struct Mixer {
     std::vector<Voice> voices;
     std::vector<float> mono;  // scratch for Mix, grown outside steady state only
     float listener = 1;
-    SDL_AudioDeviceID device = 0;
+    std::atomic<bool> deviceOpen = false;
 };
 
 Mixer& M() {
@@ -72,15 +71,6 @@ void MixVoices(Mixer& m, float* out, size_t frames) {
     for (size_t f = 0; f < frames; ++f) out[f] = std::clamp(out[f] * m.listener, -1.0f, 1.0f);
 }
 
-void Callback(void*, Uint8* stream, int len) {
-    Mixer& m = M();
-    auto* out = reinterpret_cast<float*>(stream);
-    const size_t frames = static_cast<size_t>(len) / (2 * sizeof(float));
-    std::lock_guard<std::mutex> g(m.lock);
-    if (m.mono.size() < frames) m.mono.resize(frames);
-    MixVoices(m, m.mono.data(), frames);
-    for (size_t f = 0; f < frames; ++f) out[2 * f] = out[2 * f + 1] = m.mono[f];
-}
 
 }  // namespace
 
@@ -153,7 +143,7 @@ double Position(int v) {
 
 void AdvanceWithoutDevice(double seconds) {
     Mixer& m = M();
-    if (m.device || !(seconds > 0)) return;
+    if (m.deviceOpen || !(seconds > 0)) return;
     static double carry = 0;
     carry += seconds * Audio::OutputRate;
     const auto frames = static_cast<size_t>(std::min(carry, 44100.0));
@@ -168,39 +158,8 @@ void AdvanceWithoutDevice(double seconds) {
 
 namespace Audio {
 
-bool Open() {
-    Mixer& m = M();
-    if (m.device) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Info(std::string("[Audio] no audio driver (") + SDL_GetError() + "); running silent");
-        return false;
-    }
-    SDL_AudioSpec want{};
-    want.freq = OutputRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = Callback;
-    SDL_AudioSpec have{};
-    m.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!m.device) {
-        Log::Info(std::string("[Audio] no audio device (") + SDL_GetError() + "); running silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    SDL_PauseAudioDevice(m.device, 0);
-    return true;
-}
-
-void Close() {
-    Mixer& m = M();
-    if (!m.device) return;
-    SDL_CloseAudioDevice(m.device);
-    m.device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-bool DeviceOpen() { return M().device != 0; }
+void SetDeviceOpen(bool open) { M().deviceOpen = open; }
+bool DeviceOpen() { return M().deviceOpen; }
 
 float ListenerVolume() { return M().listener; }
 

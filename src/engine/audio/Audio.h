@@ -3,17 +3,16 @@
 
 namespace lumo {
 
-// The mixer behind every AudioSource, and the global listener volume. Open starts the SDL audio
-// device (44100 Hz, stereo float); with no device the game stays silent without errors, and
-// Mix can still be called directly (tests). SDL_AUDIODRIVER=disk captures the device output.
-// Tests start clean with ResetForTests().
+// The mixer behind every AudioSource, and the global listener volume. A host's audio device
+// (44100 Hz, stereo float) pulls Mix from its own thread; with no device the game stays silent
+// without errors, the frame moves voices on in real time, and Mix can still be called directly
+// (tests). Tests start clean with ResetForTests().
 namespace Audio {
 
 constexpr int OutputRate = 44100;
 
-// False (with one log line) when no device could be opened.
-bool Open();
-void Close();
+// Set by the host while its device pulls Mix.
+void SetDeviceOpen(bool open);
 bool DeviceOpen();
 
 float ListenerVolume();

@@ -1,46 +1,37 @@
 #pragma once
-#include <functional>
-#include <string>
-
 #include "shared/Event.h"
 
 namespace lumo {
 
-struct AppConfig {
-    std::string title = "Game";
-    int width = 540;      // window size in pixels
-    int height = 1170;
-    int targetFrameRate = 60;
-    bool vsync = false;
-    int maxFrames = 0;    // stop after this many frames (0: run until quit)
-    // Called after each frame is rendered, before it is shown (1 = first frame).
-    std::function<void(int frame)> onFrameRendered;
-};
-
-// The application shell: an SDL2 window with a GLES 3.0 context, the frame loop (input, Time,
-// Scene::Update, rendering, frame pacing that sleeps instead of spinning), resize handling and
-// a clean shutdown. The headless path (OffscreenContext) shares everything but the window.
+// The frame of the game as every host drives it. A host (engine/host/*) owns the context, the
+// window or page, the input and audio devices and the loop; it calls Init once its GL context is
+// current and the screen size is set, Frame once per displayed frame, and Shutdown before the
+// context goes. Nothing outside a host loops or sleeps.
 namespace Application {
 
-// Opens the window and runs frames until Quit or the window closes; onStart runs once after the
-// context exists. Returns 0 on a normal exit, non-zero (with a log line) when no window or
-// context could be made.
-int Run(const AppConfig& config, const std::function<void()>& onStart);
-void Quit();
+// Sets up rendering for the current GL context and clears any earlier quit request. False (with
+// a log line) when the context cannot draw; the host then gives up.
+bool Init();
+// One frame: the host has called Input::BeginFrame and fed this frame's events. Advances Time by
+// realSeconds, updates the scene, flushes destructions, moves audio on when no device pulls it,
+// and renders with the current backend.
+void Frame(float realSeconds);
+// Raises Quitting, destroys the scene (persistent objects too) and frees the GL objects.
+void Shutdown();
 
-// One frame of the loop without a window: Input::BeginFrame must have been called by the
-// feeder; advances Time by realSeconds, updates the scene, flushes destructions and renders
-// with the current backend.
-void Step(float realSeconds);
+// Asks the host to stop after the current frame.
+void Quit();
+bool QuitRequested();
 
 // True when no window exists (tests, tools, headless runs).
 bool IsBatchMode();
 void SetBatchMode(bool b);
 
+// The pace a host aims for; <= 0: unpaced.
 int TargetFrameRate();
-void SetTargetFrameRate(int fps);   // <= 0: unpaced
+void SetTargetFrameRate(int fps);
 
-// Raised on the main thread: focus lost/regained (true = paused), and before shutdown.
+// Raised on the main thread by the host: focus lost/regained (true = paused), and before shutdown.
 Event<bool>& Paused();
 Event<>& Quitting();
 

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/Input.h"
 #include "engine/gfx/Graphics.h"
+#include "engine/gfx/PngWriter.h"
 #include "shared/Log.h"
 
 namespace lumo {
@@ -68,7 +70,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
         return nullptr;
     }
     Graphics::SetScreenSize(width, height, oc->impl->fbo);
-    if (!Graphics::InitGL()) return nullptr;
+    if (!Application::Init()) return nullptr;
     Application::SetBatchMode(true);
     return oc;
 }
@@ -76,7 +78,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
 OffscreenContext::~OffscreenContext() {
     if (!impl) return;
     if (impl->context != EGL_NO_CONTEXT) {
-        Graphics::ShutdownGL();
+        Application::Shutdown();
         glDeleteFramebuffers(1, &impl->fbo);
         glDeleteTextures(1, &impl->color);
         eglMakeCurrent(impl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -86,6 +88,18 @@ OffscreenContext::~OffscreenContext() {
     Graphics::SetScreenSize(width, height, 0);
 }
 
+void OffscreenContext::RunFrames(int count, float seconds, const std::function<void(int frame)>& beforeEach) {
+    for (int i = 0; i < count; ++i) {
+        Input::BeginFrame();
+        if (beforeEach) beforeEach(i);
+        Application::Frame(seconds);
+    }
+}
+
 std::vector<Color32> OffscreenContext::ReadPixels() const { return Graphics::ReadScreenPixels(); }
+
+bool OffscreenContext::WritePng(const std::string& path) const {
+    return lumo::WritePng(path, width, height, ReadPixels());
+}
 
 }  // namespace lumo

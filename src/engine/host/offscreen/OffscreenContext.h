@@ -1,14 +1,18 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "shared/Color.h"
 
 namespace lumo {
 
-// A GLES 3.0 context without a display (EGL on Mesa's surfaceless platform) rendering into an
-// offscreen framebuffer of a fixed size; it becomes the default target of Graphics. Tests and
-// tools use it to render the real scene headless.
+// The headless host: a GLES 3.0 context without a display (EGL on Mesa's surfaceless platform)
+// rendering into an offscreen framebuffer of a fixed size, which becomes the default target of
+// Graphics. Tests, tools and scripted drivers use it to run the real game headless: Create, build
+// the scene, RunFrames, then ReadPixels or WritePng. Destroying it shuts the application down
+// (scene first, then the GL objects).
 class OffscreenContext {
 public:
     // Null (with a log line) when no such context can be made here.
@@ -19,8 +23,13 @@ public:
 
     int Width() const { return width; }
     int Height() const { return height; }
+    // Runs `count` frames of `seconds` each through Application::Frame. beforeEach(i) runs after
+    // Input::BeginFrame of frame i (0-based), so a driver can feed that frame's input.
+    void RunFrames(int count, float seconds = 1.0f / 60.0f, const std::function<void(int frame)>& beforeEach = {});
     // The offscreen image, row 0 at the bottom.
     std::vector<Color32> ReadPixels() const;
+    // Writes the image as a PNG; false (with a log line) when the file cannot be written.
+    bool WritePng(const std::string& path) const;
 
     struct Impl;
 
