@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/ScreenFit.h"
+#include "engine/core/Component.h"
+#include "platform/AppRoot.h"
+
+namespace lumo {
+
+class BattleView;
+class Camera;
+class Node;
+class RectTransform;
+
+// The one root of the running game: builds what lives as long as the application (camera with
+// post-processing, canvas with a screen layer and a modal layer above it, save, audio, the battle
+// view), starts the platform SDK and switches between the boot, home and game screens. Exactly one
+// screen exists at a time; every switch runs Clear first, so dialogs never outlive their screen
+// and time runs normally again. Reached everywhere through App::I. Main thread only.
+class App : public Component, public TarvoSDK::AppRoot {
+public:
+    static inline App* I = nullptr;
+    // Frame in which another component already consumed the back key (the gift-code panel).
+    static inline int64_t BackHandledFrame = -1;
+    static constexpr float RefWidth = ScreenFit::RefWidth;
+    static constexpr float UnitPx = RefWidth / ScreenFit::ViewWidth;  // canvas units per world unit
+    static constexpr int EndlessLevel = 101;
+
+    Camera* Cam = nullptr;
+    BattleView* Stage = nullptr;
+    RectTransform* ScreenLayer = nullptr;
+    RectTransform* ModalLayer = nullptr;
+    float CanvasHeight = 1920;
+    Component* Current = nullptr;
+    int SelectedLevel = 1;
+
+    // Creates the root once (a second call does nothing), builds it, installs the SDK bootstrap,
+    // shows the boot screen and starts the SDK.
+    static void Launch();
+    // The save's next level clamped to 1..101 (101 is the endless entry).
+    static int MaxLevel();
+
+    void Build();
+    void ShowBoot() override;
+    void ShowHome() override;
+    void StartLevel(int level);
+    void Clear();
+
+    // AppRoot: what the platform package needs of the root.
+    bool IsBootScreenShowing() const override;
+    void ShowToast(const std::string& text, const std::string& mergeKey) override;
+    void HideAllToasts() override;
+    void CloseGiftCodePanel() override;
+    void MarkBackHandled() override;
+    void ReadPackagedFile(const std::string& relativePath, int timeoutMs,
+                          std::function<void(const FileAnswer&)> done) override;
+
+    void Update() override;
+    void OnDestroy() override;
+
+    // Shuts the root down as the application's exit would (quit notice to the SDK, the root and
+    // its objects destroyed, static state cleared), so Launch can build it again in the same
+    // process: the scripted driver's restart and the tests use it.
+    static void Shutdown();
+
+private:
+    void Back();
+    RectTransform* NewScreenRect(const char* name);
+    Node* rootNode = nullptr;
+    uint64_t pauseToken = 0;
+    uint64_t quitToken = 0;
+};
+
+}  // namespace lumo

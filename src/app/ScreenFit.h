@@ -1,0 +1,35 @@
+#pragma once
+#include "engine/core/Rect.h"
+
+namespace lumo::ScreenFit {
+
+// Displays above this many pixels render at a reduced size that keeps their shape.
+inline constexpr float MaxPixels = 1300000;
+// The widest shape the game shows (width / height); wider displays get black side bars.
+inline constexpr float MaxAspect = 18.0f / 31.0f;
+inline constexpr float RefWidth = 1080;       // canvas width in canvas units
+inline constexpr float ViewWidth = 36;        // world units across the view, one per grid column
+
+struct Resolution {
+    int width = 0;
+    int height = 0;
+    bool reduced = false;
+};
+
+// The render size for a w x h display: unchanged up to MaxPixels, else scaled by
+// s = sqrt(MaxPixels / (w x h)) with each side rounded half to even (1440 x 3200 gives 765 x 1700).
+Resolution Cap(int w, int h);
+
+struct Aspect {
+    float aspect = 0;         // the effective width / height, never above MaxAspect
+    bool sideBars = false;    // the display is wider: the view is centred between black bars
+    Rect viewport{0, 0, 1, 1};
+    float orthographicSize = 0;  // half the view's height in world units: the view is 36 units wide
+    float canvasHeight = 0;      // canvas units, the canvas being 1080 wide
+};
+
+// How a width x height target shows the 36-unit-wide field. A non-positive size is treated as the
+// widest allowed shape, so a minimised window never divides by zero.
+Aspect Fit(float width, float height);
+
+}  // namespace lumo::ScreenFit

@@ -1,0 +1,103 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "battle/Battle.h"
+#include "battle/Chip.h"
+#include "battle/Fx.h"
+#include "battle/Perks.h"
+#include "engine/core/Component.h"
+#include "shared/Color.h"
+#include "shared/Vec2.h"
+
+namespace lumo {
+
+class BattleView;
+class Image;
+class Node;
+class RectTransform;
+class TextLabel;
+
+// The screen of one campaign level or one endless run: owns the running Battle (the root's
+// battle view steps and draws it), lays the HUD over it, turns touches into the gun's aim, books
+// the result once the battle has ended and opens the matching run dialog. In endless mode it
+// strings waves together, carrying the run's state from one battle to the next. Lives on the
+// full-canvas rect "Game" that App::StartLevel creates; destroyed by the next screen switch.
+class GameScreen : public Component {
+public:
+    static constexpr float WinDelay = 1.5f;   // unscaled seconds from the end of a battle to its dialog
+    static constexpr float LossDelay = 1.3f;
+
+    static const std::array<std::string, GateTypeCount> GateNames;
+    static const std::array<std::string, 3> ItemIcons;
+    static const std::array<Color, 3> ItemColors;
+
+    std::unique_ptr<Battle> B;
+    int Level = 1;
+    int Wave = 1;
+    int runSeed = 0;
+    std::unique_ptr<Perks> perks;  // endless only
+    bool ended = false;
+    bool reviveUsed = false;
+    float endDelay = 0;
+    int shownCombo = 0;
+    int gatePopups = 0;
+    int eggMaxed = 0;
+    TextLabel* comboWord = nullptr;
+
+    bool Endless() const { return Level > 100; }
+    // "SECTOR 07", "BOSS 10", or "WAVE 03" in endless mode.
+    std::string Label() const;
+
+    void Begin(int level);
+    void NextWave();
+    void Revive();
+    void BankLoss();
+    void Pause();
+    bool UseItem(int slot);
+    bool TryOverdrive();
+    void RefreshItems();
+
+    // Call-outs and banners over the HUD, all on unscaled time.
+    TextLabel* Popup(const std::string& text, Color color, float size, Vec2 canvasPos, float hold);
+    void Banner(const std::string& title, const std::string& sub, Color color);
+    void Intro();
+    void OnFx(const Fx& f);
+
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void BuildHud();
+    void Finish();
+    void Refresh(float dt);
+    void PopChip(int gate);
+    float H() const;
+
+    BattleView* stage = nullptr;
+    RectTransform* root = nullptr;
+    RectTransform* popups = nullptr;
+    RectTransform* chips = nullptr;
+    TextLabel* levelText = nullptr;
+    TextLabel* coinText = nullptr;
+    TextLabel* comboText = nullptr;
+    TextLabel* comboLabel = nullptr;
+    TextLabel* bossText = nullptr;
+    Image* progress = nullptr;
+    Image* destroyBar = nullptr;
+    Image* shieldBar = nullptr;
+    Image* bossBar = nullptr;
+    Image* odFill = nullptr;
+    Image* odGlow = nullptr;
+    Image* danger = nullptr;
+    Node* bossPlate = nullptr;
+    Node* odButton = nullptr;
+    std::array<TextLabel*, 3> itemCounts{};
+    std::array<Node*, GateTypeCount> chipRoots{};
+    std::array<TextLabel*, GateTypeCount> chipLevels{};
+    std::array<int, GateTypeCount> chipShown{};
+};
+
+}  // namespace lumo
