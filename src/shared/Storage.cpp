@@ -7,9 +7,40 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shared/StorageBackend.h"
+
 namespace lumo::Storage {
 
 namespace {
+
+class Posix final : public Backend {
+public:
+    int Stat(const std::string& path, bool* isFolder) override {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return -1;
+        if (isFolder) *isFolder = S_ISDIR(st.st_mode);
+        return 0;
+    }
+    int MakeFolder(const std::string& path) override { return ::mkdir(path.c_str(), 0755); }
+    int Open(const std::string& path, Mode mode) override {
+        const int flags = mode == Mode::Read    ? O_RDONLY
+                          : mode == Mode::Write ? O_WRONLY | O_CREAT | O_TRUNC
+                                                : O_RDONLY | O_DIRECTORY;
+        return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    }
+    ssize_t Read(int fd, char* buf, size_t n) override { return ::read(fd, buf, n); }
+    ssize_t Write(int fd, const char* buf, size_t n) override { return ::write(fd, buf, n); }
+    int Sync(int fd) override { return ::fsync(fd); }
+    int Close(int fd) override { return ::close(fd); }
+    int Rename(const std::string& from, const std::string& to) override { return ::rename(from.c_str(), to.c_str()); }
+    int Link(const std::string& from, const std::string& to) override { return ::link(from.c_str(), to.c_str()); }
+    int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
+};
+
+Backend*& Active() {
+    static Backend* backend = &PosixBackend();
+    return backend;
+}
 
 std::string& Folder() {
     static std::string folder;
@@ -31,8 +62,8 @@ bool& Crashed() {
     return crashed;
 }
 
-// Every file-system call goes through here so that tests can fail or "crash" any one of them.
-// Returns false with errno set when the call must not be performed.
+// Every call to the back end goes through here so that tests can fail or "crash" any one of
+// them. Returns false with errno set when the call must not be performed.
 bool Allow(bool mutating = false) {
     const int k = ++OpCount();
     if (Crashed()) {
@@ -54,36 +85,50 @@ bool Allow(bool mutating = false) {
     return false;
 }
 
-int SysStat(const char* path, struct stat* st) { return Allow() ? ::stat(path, st) : -1; }
-int SysMkdir(const char* path) { return Allow(true) ? ::mkdir(path, 0755) : -1; }
-int SysOpen(const char* path, int flags) {
-    return Allow((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0) ? ::open(path, flags | O_CLOEXEC, 0644) : -1;
-}
-ssize_t SysRead(int fd, char* buf, size_t n) { return Allow() ? ::read(fd, buf, n) : -1; }
-int SysFsync(int fd) { return Allow() ? ::fsync(fd) : -1; }
-int SysRename(const char* from, const char* to) { return Allow(true) ? ::rename(from, to) : -1; }
-int SysUnlink(const char* path) { return Allow(true) ? ::unlink(path) : -1; }
-
-ssize_t SysWrite(int fd, const char* buf, size_t n) {
-    if (Allow(true)) return ::write(fd, buf, n);
-    if (Crashed() && OpCount() == CurrentFault().failAt && n > 1) {
-        // Dying in the middle of a write leaves part of it on disk.
-        [[maybe_unused]] const ssize_t w = ::write(fd, buf, n / 2);
-        errno = ECANCELED;
+// The back end in place, behind the fault seam.
+class Guarded final : public Backend {
+public:
+    int Stat(const std::string& path, bool* isFolder) override {
+        return Allow() ? Active()->Stat(path, isFolder) : -1;
     }
-    return -1;
-}
-
-// The descriptor is released even in a "crash": the kernel would do so for a dead process.
-int SysClose(int fd) {
-    const bool allowed = Allow();
-    const int saved = errno;
-    const int r = ::close(fd);
-    if (!allowed) {
-        errno = saved;
+    int MakeFolder(const std::string& path) override { return Allow(true) ? Active()->MakeFolder(path) : -1; }
+    int Open(const std::string& path, Mode mode) override {
+        return Allow(mode == Mode::Write) ? Active()->Open(path, mode) : -1;
+    }
+    ssize_t Read(int fd, char* buf, size_t n) override { return Allow() ? Active()->Read(fd, buf, n) : -1; }
+    ssize_t Write(int fd, const char* buf, size_t n) override {
+        if (Allow(true)) return Active()->Write(fd, buf, n);
+        if (Crashed() && OpCount() == CurrentFault().failAt && n > 1) {
+            // Dying in the middle of a write leaves part of it on disk.
+            [[maybe_unused]] const ssize_t w = Active()->Write(fd, buf, n / 2);
+            errno = ECANCELED;
+        }
         return -1;
     }
-    return r;
+    int Sync(int fd) override { return Allow() ? Active()->Sync(fd) : -1; }
+    // The descriptor is released even in a "crash": the kernel would do so for a dead process.
+    int Close(int fd) override {
+        const bool allowed = Allow();
+        const int saved = errno;
+        const int r = Active()->Close(fd);
+        if (!allowed) {
+            errno = saved;
+            return -1;
+        }
+        return r;
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+        return Allow(true) ? Active()->Rename(from, to) : -1;
+    }
+    int Link(const std::string& from, const std::string& to) override {
+        return Allow(true) ? Active()->Link(from, to) : -1;
+    }
+    int Unlink(const std::string& path) override { return Allow(true) ? Active()->Unlink(path) : -1; }
+};
+
+Backend& Fs() {
+    static Guarded guarded;
+    return guarded;
 }
 
 bool Report(std::string* error, const std::string& what, const std::string& path) {
@@ -99,23 +144,23 @@ std::string ParentOf(const std::string& path) {
 }
 
 bool EnsureFolder(const std::string& folder, std::string* error) {
-    struct stat st {};
-    if (SysStat(folder.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return true;
+    bool isFolder = false;
+    if (Fs().Stat(folder, &isFolder) == 0) {
+        if (isFolder) return true;
         errno = ENOTDIR;
         return Report(error, "folder", folder);
     }
     if (errno != ENOENT) return Report(error, "stat", folder);
     const std::string parent = ParentOf(folder);
     if (parent != folder && !EnsureFolder(parent, error)) return false;
-    if (SysMkdir(folder.c_str()) != 0 && errno != EEXIST) return Report(error, "mkdir", folder);
+    if (Fs().MakeFolder(folder) != 0 && errno != EEXIST) return Report(error, "mkdir", folder);
     return true;
 }
 
 bool WriteFully(int fd, std::string_view text) {
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t w = SysWrite(fd, text.data() + done, text.size() - done);
+        const ssize_t w = Fs().Write(fd, text.data() + done, text.size() - done);
         if (w < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -130,18 +175,43 @@ bool WriteFully(int fd, std::string_view text) {
 }
 
 bool SyncFolder(const std::string& folder, std::string* error) {
-    const int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = Fs().Open(folder, Backend::Mode::Folder);
     if (fd < 0) return Report(error, "open", folder);
-    if (SysFsync(fd) != 0) {
+    if (Fs().Sync(fd) != 0) {
         Report(error, "fsync", folder);
-        SysClose(fd);
+        Fs().Close(fd);
         return false;
     }
-    if (SysClose(fd) != 0) return Report(error, "close", folder);
+    if (Fs().Close(fd) != 0) return Report(error, "close", folder);
     return true;
 }
 
+bool WriteTemp(const std::string& tempPath, std::string_view text, std::string* error) {
+    if (WriteAll(tempPath, text, error)) return true;
+    Fs().Unlink(tempPath);
+    return false;
+}
+
+bool NoHardLinks(int err) { return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
+
+// A complete second file with mainPath's text, made without moving mainPath.
+bool SecondName(const std::string& mainPath, const std::string& path, std::string* error) {
+    if (Fs().Unlink(path) != 0 && errno != ENOENT) return Report(error, "unlink", path);
+    if (Fs().Link(mainPath, path) == 0) return true;
+    if (!NoHardLinks(errno)) return Report(error, "link " + mainPath + " ->", path);
+    const auto text = ReadAll(mainPath, error);
+    if (!text) return false;
+    return WriteTemp(path, *text, error);
+}
+
 }  // namespace
+
+Backend& PosixBackend() {
+    static Posix posix;
+    return posix;
+}
+
+void SetBackend(Backend* backend) { Active() = backend ? backend : &PosixBackend(); }
 
 void SetDataFolder(std::string folder) { Folder() = std::move(folder); }
 
@@ -157,13 +227,17 @@ std::string PathIn(std::string_view fileName) {
     return folder + std::string(fileName);
 }
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return SysStat(path.c_str(), &st) == 0;
+Presence Probe(const std::string& path, std::string* error) {
+    if (Fs().Stat(path, nullptr) == 0) return Presence::Present;
+    if (errno == ENOENT) return Presence::Missing;
+    Report(error, "stat", path);
+    return Presence::Unknown;
 }
 
+bool Exists(const std::string& path) { return Probe(path) == Presence::Present; }
+
 std::optional<std::string> ReadAll(const std::string& path, std::string* error) {
-    const int fd = SysOpen(path.c_str(), O_RDONLY);
+    const int fd = Fs().Open(path, Backend::Mode::Read);
     if (fd < 0) {
         Report(error, "open", path);
         return std::nullopt;
@@ -171,61 +245,60 @@ std::optional<std::string> ReadAll(const std::string& path, std::string* error) 
     std::string text;
     char buf[16384];
     for (;;) {
-        const ssize_t r = SysRead(fd, buf, sizeof buf);
+        const ssize_t r = Fs().Read(fd, buf, sizeof buf);
         if (r < 0) {
             if (errno == EINTR) continue;
             Report(error, "read", path);
-            SysClose(fd);
+            Fs().Close(fd);
             return std::nullopt;
         }
         if (r == 0) break;
         text.append(buf, static_cast<size_t>(r));
     }
-    SysClose(fd);
+    Fs().Close(fd);
     return text;
 }
 
 bool WriteAll(const std::string& path, std::string_view text, std::string* error) {
     if (!EnsureFolder(ParentOf(path), error)) return false;
-    const int fd = SysOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    const int fd = Fs().Open(path, Backend::Mode::Write);
     if (fd < 0) return Report(error, "open", path);
     if (!WriteFully(fd, text)) {
         Report(error, "write", path);
-        SysClose(fd);
+        Fs().Close(fd);
         return false;
     }
-    if (SysFsync(fd) != 0) {
+    if (Fs().Sync(fd) != 0) {
         Report(error, "fsync", path);
-        SysClose(fd);
+        Fs().Close(fd);
         return false;
     }
-    if (SysClose(fd) != 0) return Report(error, "close", path);
+    if (Fs().Close(fd) != 0) return Report(error, "close", path);
     return true;
 }
 
 bool ReplaceWithBackup(const std::string& mainPath, const std::string& tempPath, const std::string& backupPath,
                        std::string_view text, std::string* error) {
-    if (!WriteAll(tempPath, text, error)) {
-        SysUnlink(tempPath.c_str());
-        return false;
+    if (!WriteTemp(tempPath, text, error)) return false;
+    switch (Probe(mainPath, error)) {
+        case Presence::Unknown:
+            return false;
+        case Presence::Present: {
+            const std::string next = backupPath + ".tmp";
+            if (!SecondName(mainPath, next, error)) return false;
+            if (Fs().Rename(next, backupPath) != 0) return Report(error, "rename " + next + " ->", backupPath);
+            break;
+        }
+        case Presence::Missing:
+            break;
     }
-    struct stat st {};
-    if (SysStat(mainPath.c_str(), &st) == 0) {
-        if (SysRename(mainPath.c_str(), backupPath.c_str()) != 0)
-            return Report(error, "rename " + mainPath + " ->", backupPath);
-    } else if (errno != ENOENT) {
-        return Report(error, "stat", mainPath);
-    }
-    if (SysRename(tempPath.c_str(), mainPath.c_str()) != 0) return Report(error, "rename " + tempPath + " ->", mainPath);
+    if (Fs().Rename(tempPath, mainPath) != 0) return Report(error, "rename " + tempPath + " ->", mainPath);
     return SyncFolder(ParentOf(mainPath), error);
 }
 
 bool Replace(const std::string& mainPath, const std::string& tempPath, std::string_view text, std::string* error) {
-    if (!WriteAll(tempPath, text, error)) {
-        SysUnlink(tempPath.c_str());
-        return false;
-    }
-    if (SysRename(tempPath.c_str(), mainPath.c_str()) != 0) return Report(error, "rename " + tempPath + " ->", mainPath);
+    if (!WriteTemp(tempPath, text, error)) return false;
+    if (Fs().Rename(tempPath, mainPath) != 0) return Report(error, "rename " + tempPath + " ->", mainPath);
     return SyncFolder(ParentOf(mainPath), error);
 }
 
@@ -240,6 +313,7 @@ int OpCountForTests() { return OpCount(); }
 void ResetForTests() {
     SetFaultForTests({});
     Folder().clear();
+    SetBackend(nullptr);
 }
 
 }  // namespace lumo::Storage

@@ -6,7 +6,8 @@
 
 namespace lumo {
 
-// The persistent data folder and whole-file access to it (POSIX).
+// The persistent data folder and whole-file access to it, on the back end of StorageBackend.h
+// (POSIX files unless told otherwise).
 //
 // Failures are never thrown: each function reports false or nothing and, when asked, a one-line
 // reason ("rename a -> b: No space left on device") for the caller's log line.
@@ -19,6 +20,10 @@ void SetDataFolder(std::string folder);
 std::string DataFolder();
 std::string PathIn(std::string_view fileName);
 
+// Missing only when the file system says that nothing is at path; Unknown when it cannot tell
+// (error says why), which a caller must not take for a missing file.
+enum class Presence { Missing, Present, Unknown };
+Presence Probe(const std::string& path, std::string* error = nullptr);
 bool Exists(const std::string& path);
 
 std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr);
@@ -27,11 +32,12 @@ std::optional<std::string> ReadAll(const std::string& path, std::string* error =
 bool WriteAll(const std::string& path, std::string_view text, std::string* error = nullptr);
 
 // Crash-safe replace of mainPath by text:
-//   write tempPath completely and fsync it; if mainPath exists, rename it to backupPath
-//   (replacing an older backup); rename tempPath to mainPath; fsync the folder.
-// Each step is atomic, so at every instant either mainPath or backupPath is a complete file
-// (after the first successful replace). On failure mainPath or backupPath still holds the
-// previous text.
+//   write tempPath completely and fsync it; if mainPath exists, give it a second name
+//   (backupPath + ".tmp", a hard link, or a copy where the file system has no links) and rename
+//   that over backupPath; rename tempPath over mainPath; fsync the folder.
+// Each step is atomic and mainPath is never moved away, so once it exists a complete mainPath
+// is in place at every instant: the old text until the last rename, the new one after it. On
+// failure mainPath still holds the previous text.
 bool ReplaceWithBackup(const std::string& mainPath, const std::string& tempPath, const std::string& backupPath,
                        std::string_view text, std::string* error = nullptr);
 
@@ -40,8 +46,9 @@ bool ReplaceWithBackup(const std::string& mainPath, const std::string& tempPath,
 bool Replace(const std::string& mainPath, const std::string& tempPath, std::string_view text,
              std::string* error = nullptr);
 
-// Test seam over every file-system call made by this module (stat, mkdir, open, read, write,
-// fsync, close, rename, unlink), numbered from 1 since the last SetFaultForTests.
+// Test seam over every file-system call made by this module (the calls of Backend: stat, mkdir,
+// open, read, write, fsync, close, rename, link, unlink), numbered from 1 since the last
+// SetFaultForTests, whichever back end is in place.
 // failAt = k makes the k-th call fail with errno `error` (EIO, ENOSPC, EROFS, ...). With crash,
 // the k-th call and every later one are not performed at all, as if the process had died just
 // before it (a crashed write first writes half its bytes); file descriptors are still closed.
@@ -54,7 +61,7 @@ struct Fault {
 };
 void SetFaultForTests(Fault fault);
 int OpCountForTests();
-// Clears the fault, the counter and the folder set by SetDataFolder.
+// Clears the fault, the counter and the folder set by SetDataFolder, and restores POSIX.
 void ResetForTests();
 
 }  // namespace Storage

@@ -61,6 +61,7 @@ TEST_P(SaveUnderFault, EveryOperationLeavesTheOldOrTheNewRecord) {
         const bool ok = SaveManager::Save("under_fault");
         const bool finished = Storage::OpCountForTests() < k;
         Storage::SetFaultForTests({});
+        EXPECT_TRUE(std::filesystem::exists(Main())) << "k=" << k << ": the main file went missing";
         if (finished) {
             EXPECT_TRUE(ok);
         } else {
@@ -86,8 +87,9 @@ TEST_P(SaveUnderFault, EveryOperationLeavesTheOldOrTheNewRecord) {
         EXPECT_EQ(SaveManager::Data().coins, 333) << "k=" << k;
         if (finished) break;
     }
-    // Folder check, temp open/write/fsync/close, stat, two renames, folder open/fsync/close.
-    EXPECT_GE(k - 1, mode.savesBefore == 0 ? 9 : 11) << "the seam must see every file operation of a save";
+    // Folder check, temp open/write/fsync/close, stat, unlink and link of the backup's second
+    // name, two renames, folder open/fsync/close.
+    EXPECT_GE(k - 1, mode.savesBefore == 0 ? 9 : 13) << "the seam must see every file operation of a save";
     RecordProperty("operations", k - 1);
 }
 
@@ -149,13 +151,13 @@ TEST_F(ProgressTest, FolderWithoutWritePermission) {
 }
 
 // A child saves in a tight loop and is killed at a random moment; what it leaves behind must be
-// one complete record it wrote.
+// one complete record it wrote, in the main file, which is never missing once it exists.
 TEST_F(ProgressTest, KilledWhileSavingLeavesARecordItWrote) {
-    constexpr int Iterations = 200;
+    constexpr int Kills = 300;
     std::mt19937 rng(20261222);
-    std::uniform_int_distribution<int> delayUs(0, 10000);
-    int fromBackup = 0, tempLeft = 0, maxRecord = 0;
-    for (int it = 0; it < Iterations; it++) {
+    std::uniform_int_distribution<int> delayUs(0, 12000);
+    int mainPresent = 0, backupPresent = 0, tempLeft = 0, loaded = 0, maxRecord = 0;
+    for (int it = 0; it < Kills; it++) {
         const auto runDir = dir / ("run" + std::to_string(it));
         setenv("LUMO_DATA_DIR", runDir.c_str(), 1);
         int pipeFds[2];
@@ -188,24 +190,29 @@ TEST_F(ProgressTest, KilledWhileSavingLeavesARecordItWrote) {
         ASSERT_TRUE(WIFSIGNALED(status));
 
         const bool mainThere = std::filesystem::exists(runDir / SaveManager::FileName);
-        fromBackup += mainThere ? 0 : 1;
+        EXPECT_TRUE(mainThere) << "kill " << it << ": no main file";
+        mainPresent += mainThere ? 1 : 0;
+        backupPresent += std::filesystem::exists(runDir / (std::string(SaveManager::FileName) + ".bak")) ? 1 : 0;
         tempLeft += std::filesystem::exists(runDir / (std::string(SaveManager::FileName) + ".tmp")) ? 1 : 0;
         SaveManager::ResetForTests();
         logs.clear();
         const SaveData& d = SaveManager::Data();
         const int i = d.coins;
-        ASSERT_GE(i, 1) << "iteration " << it << ": a fresh record after a save";
-        EXPECT_EQ(d.runsPlayed, i) << "iteration " << it;
+        ASSERT_GE(i, 1) << "kill " << it << ": a fresh record after a save";
+        EXPECT_EQ(d.runsPlayed, i) << "kill " << it;
         EXPECT_EQ(d.endlessBest, it);
-        EXPECT_EQ(d.stars, std::vector<int>(static_cast<size_t>(i % 40), i % 4)) << "iteration " << it;
+        EXPECT_EQ(d.stars, std::vector<int>(static_cast<size_t>(i % 40), i % 4)) << "kill " << it;
         EXPECT_EQ(d.grantedTransactions, std::vector<std::string>{"tx" + std::to_string(i)});
-        EXPECT_TRUE(logs.empty()) << "iteration " << it << ": " << AllLogs();
+        EXPECT_TRUE(logs.empty()) << "kill " << it << ": " << AllLogs();
+        loaded += logs.empty() && d.runsPlayed == i ? 1 : 0;
         maxRecord = std::max(maxRecord, i);
     }
-    std::cout << "[ kill test ] " << Iterations << " kills, " << fromBackup << " loaded from the backup, "
-              << tempLeft << " left a temporary file, up to record " << maxRecord << "\n";
-    RecordProperty("kills", Iterations);
-    RecordProperty("fromBackup", fromBackup);
+    std::cout << "[ kill test ] " << Kills << " kills, main file present after " << mainPresent << ", backup after "
+              << backupPresent << ", temporary file left by " << tempLeft << ", a record the child wrote loaded from "
+              << "the main file " << loaded << " times, up to record " << maxRecord << "\n";
+    RecordProperty("kills", Kills);
+    RecordProperty("mainPresent", mainPresent);
+    RecordProperty("loaded", loaded);
 }
 
 }  // namespace
