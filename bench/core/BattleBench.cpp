@@ -33,9 +33,9 @@ LevelData DenseWall() {
 }
 
 void FillPool(Battle& b) {
-    while (b.bulletCount < Balance::MaxBullets) {
-        const int i = b.bulletCount;
-        b.bullets[b.bulletCount++] =
+    while (b.pools.bulletCount < Balance::MaxBullets) {
+        const int i = b.pools.bulletCount;
+        b.pools.bullets[b.pools.bulletCount++] =
             Bullet{0.5f + (i % 70) * 0.5f, 8 + (i / 70) * 2.5f, (i % 7 - 3) * 3.0f, 62, 1, 5, -1, false, false};
     }
 }
@@ -53,9 +53,9 @@ void ReportAllocations(benchmark::State& state, long long before) {
 void BM_BattleUpdateFullPoolDenseWall(benchmark::State& state) {
     Battle b(DenseWall(), {});
     b.scroll = b.ViewTop + 1 - 10;  // row 0 at y 10
-    b.power[static_cast<int>(GateType::Multi)] = 5;
-    b.power[static_cast<int>(GateType::Rapid)] = 5;
-    b.power[static_cast<int>(GateType::Pierce)] = 5;
+    b.carry.power[static_cast<int>(GateType::Multi)] = 5;
+    b.carry.power[static_cast<int>(GateType::Rapid)] = 5;
+    b.carry.power[static_cast<int>(GateType::Pierce)] = 5;
     FillPool(b);
     for (int i = 0; i < 120; i++) {
         b.Update(1 / 60.0f);
@@ -76,18 +76,18 @@ BENCHMARK(BM_BattleUpdateFullPoolDenseWall);
 // the bullet pool full. The boss and the turret are made unkillable so the fight goes on.
 void BM_BattleUpdateMaxLoad(benchmark::State& state) {
     Battle b(LevelGen::Generate(50), {25, 25, 25, 25, nullptr});
-    b.power.fill(Balance::MaxPower);
-    for (int i = 0; i < 200000 && !b.bossHover; i++) {
+    b.carry.power.fill(Balance::MaxPower);
+    for (int i = 0; i < 200000 && !b.boss.bossHover; i++) {
         b.Update(0.05f);
         b.fx.clear();
-        b.shield = b.maxShield;
+        b.carry.shield = b.carry.maxShield;
     }
-    for (Slab* c : b.cores) c->hp = c->maxHp = 1e30f;
+    for (Slab* c : b.boss.cores) c->hp = c->maxHp = 1e30f;
     auto keepLoaded = [&] {
-        b.shield = b.maxShield = 1e9f;
+        b.carry.shield = b.carry.maxShield = 1e9f;
         b.overdrive = 100;
-        while (static_cast<int>(b.spikes.size()) < b.ShardCap()) {
-            if (!b.AddShard(0, 4 + 2.0f * static_cast<float>(b.spikes.size()), 60, {0, -3}, 1e9f, 1, 1, 0, 6, 0)) break;
+        while (static_cast<int>(b.pools.spikes.size()) < b.ShardCap()) {
+            if (!b.AddShard(0, 4 + 2.0f * static_cast<float>(b.pools.spikes.size()), 60, {0, -3}, 1e9f, 1, 1, 0, 6, 0)) break;
         }
         FillPool(b);
     };
@@ -105,7 +105,7 @@ void BM_BattleUpdateMaxLoad(benchmark::State& state) {
         b.fx.clear();
     }
     ReportAllocations(state, before);
-    state.counters["spikes"] = static_cast<double>(b.spikes.size());
+    state.counters["spikes"] = static_cast<double>(b.pools.spikes.size());
 }
 BENCHMARK(BM_BattleUpdateMaxLoad);
 

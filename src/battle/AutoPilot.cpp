@@ -16,12 +16,12 @@ constexpr int ChargeOrbKind = 4;
 
 bool GateWanted(const Battle& b, const Slab& s) {
     const int g = static_cast<int>(s.gate);
-    return g >= 0 && g < GateTypeCount && b.power[g] < Balance::MaxPower;
+    return g >= 0 && g < GateTypeCount && b.carry.power[g] < Balance::MaxPower;
 }
 
 int PowerOf(const Battle& b, const Slab& s) {
     const int g = static_cast<int>(s.gate);
-    return g >= 0 && g < GateTypeCount ? b.power[g] : Balance::MaxPower;
+    return g >= 0 && g < GateTypeCount ? b.carry.power[g] : Balance::MaxPower;
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ Vec2 Pick(const Battle& b, float t) {
     // Shards the gun can still reach; a charge orb always comes first.
     const Spike* best = nullptr;
     float bestScore = 0;
-    for (const Spike& s : b.spikes) {
+    for (const Spike& s : b.pools.spikes) {
         if (s.y < 8.5f) continue;
         float score;
         if (s.kind == ChargeOrbKind) {
@@ -76,7 +76,7 @@ Vec2 Pick(const Battle& b, float t) {
     const Vec2 wallAim{18 + 1.6f * Sin(7 * t), u};
     if (wall && v < 14) return wallAim;
 
-    if (b.bossHover && !b.bossDying) {
+    if (b.boss.bossHover && !b.bossDying) {
         const Slab* cand = nullptr;
         bool coreStep = true;
         if (b.Has(Mod::Guard)) {
@@ -86,10 +86,10 @@ Vec2 Pick(const Battle& b, float t) {
                     break;
                 }
             }
-            if (cand && b.core && b.CoreGuarded(*b.core)) coreStep = false;
+            if (cand && b.boss.core && b.CoreGuarded(*b.boss.core)) coreStep = false;
         }
         if (coreStep) {
-            for (const Slab* c : b.cores) {
+            for (const Slab* c : b.boss.cores) {
                 if (c->alive && !b.CoreGuarded(*c)) {
                     cand = c;
                     break;
@@ -132,9 +132,9 @@ Vec2 Pick(const Battle& b, float t) {
         const int xc = static_cast<int>(x);
         for (int r = std::max(0, b.RowAt(8.6f)); r <= last; r++) {
             // x, x-1, x+1, x-2, x+2, ...: 36 tests, nearest columns first.
-            for (int k = 0; k < 36; k++) {
+            for (int k = 0; k < Balance::Cols; k++) {
                 const int off = (k + 1) / 2 * (k % 2 == 1 ? -1 : 1);
-                const int c = Clamp(xc + off, 0, 35);
+                const int c = Clamp(xc + off, 0, Balance::Cols - 1);
                 if (b.Occupied(c, r)) return b.CellCentre(c, r);
             }
         }

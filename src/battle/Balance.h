@@ -2,6 +2,7 @@
 #include <array>
 
 #include "battle/Loadout.h"
+#include "levels/BossDef.h"
 
 namespace lumo::Balance {
 
@@ -60,8 +61,10 @@ inline constexpr float TurretInterval = 2.2f;
 
 // Bosses
 inline constexpr float BossHoverY = 35;
-inline constexpr float BigCoreHp = 850;
-inline constexpr float MiniCoreHp = 230;
+inline constexpr float MiniBossHoverY = 39;
+// The level generator gives the cores these, so the boss record holds the values.
+inline constexpr float BigCoreHp = BossDef::BigCoreHp;
+inline constexpr float MiniCoreHp = BossDef::MiniCoreHp;
 inline constexpr float ChargeTime = 2.8f;
 inline constexpr float ChargeDamage = 4;
 inline constexpr float StunTime = 3;

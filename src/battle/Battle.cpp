@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "battle/Balance.h"
+#include "levels/LevelGen.h"
 #include "shared/MathUtil.h"
 
 namespace lumo {
+
+static_assert(Balance::Cols == LevelData::Cols && Balance::Cols == LevelGen::C, "one grid width");
 
 const char* FxTypeName(FxType t) {
     static const char* const names[FxTypeCount] = {
@@ -21,15 +24,15 @@ const char* FxTypeName(FxType t) {
     return i >= 0 && i < FxTypeCount ? names[i] : "?";
 }
 
-Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carry)
+Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carried)
     : L(std::move(level)), loadout(lo), rng(L.level * 31 + 7) {
     // Warm the lists up front so the frame step does not allocate in a running battle.
-    bolts.reserve(16);
-    missiles.reserve(64);
-    orbs.reserve(32);
-    spikes.reserve(2 * Balance::MaxShards + 8);
-    pending.reserve(256);
-    strikes.reserve(16);
+    pools.bolts.reserve(16);
+    pools.missiles.reserve(64);
+    pools.orbs.reserve(32);
+    pools.spikes.reserve(2 * Balance::MaxShards + 8);
+    pools.pending.reserve(256);
+    pools.strikes.reserve(16);
     fx.reserve(4096);
 
     perks = lo.perks ? lo.perks : &Perks::None();
@@ -40,7 +43,7 @@ Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carry)
     hp0 = L.hp;
     hot.reserve(n);
 
-    shield = maxShield = 10 + 2.0f * lo.shieldLv;
+    carry.shield = carry.maxShield = 10 + 2.0f * lo.shieldLv;
 
     remaining = 0;
     for (int i = 0; i < n; i++) {
@@ -48,29 +51,22 @@ Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carry)
     }
 
     // Boss set-up.
-    hoverY = L.big ? 35.0f : 39.0f;
+    boss.hoverY = L.big ? Balance::BossHoverY : Balance::MiniBossHoverY;
     for (Slab& s : L.slabs) {
         if (s.id == 0) continue;
         if (s.kind == CellKind::Core) {
             ComputeSlabBox(s);
-            cores.push_back(&s);
+            boss.cores.push_back(&s);
         } else if (s.kind == CellKind::Generator) {
             ComputeSlabBox(s);
-            if (InBand(s.y)) guards.push_back(&s);
+            if (InBand(s.y)) boss.guards.push_back(&s);
         }
     }
-    core = twinOpen = cores.empty() ? nullptr : cores.front();
-    bossDir = rng.Next(2) != 0 ? -1 : 1;
+    boss.core = boss.twinOpen = boss.cores.empty() ? nullptr : boss.cores.front();
+    boss.bossDir = rng.Next(2) != 0 ? -1 : 1;
 
-    if (carry) {
-        power = carry->power;
-        caliber = carry->caliber;
-        shield = carry->shield;
-        maxShield = carry->maxShield;
-        charge = carry->charge;
-        coins = carry->coins;
-        score = carry->score;
-        bestCombo = carry->bestCombo;
+    if (carried) {
+        carry = *carried;
         destroyed = 0;
     }
 }
@@ -144,9 +140,9 @@ void Battle::Update(float dt) {
     StepSpikes(dt);
     StepPending(dt);
 
-    for (int k = static_cast<int>(bolts.size()) - 1; k >= 0; k--) {
-        bolts[k].ttl -= dt;
-        if (bolts[k].ttl <= 0) RetireBolt(k);
+    for (int k = static_cast<int>(pools.bolts.size()) - 1; k >= 0; k--) {
+        pools.bolts[k].ttl -= dt;
+        if (pools.bolts[k].ttl <= 0) RetireBolt(k);
     }
 
     PlayerCollision(dt);
@@ -162,13 +158,13 @@ void Battle::Scroll(float dt) {
 
     if (GridY0() + lowRow > ViewTop * 0.62f) speed = L.speed * 3.5f;
 
-    if (!cores.empty() && !bossDying) {
-        if (bossHover) {
+    if (!boss.cores.empty() && !bossDying) {
+        if (boss.bossHover) {
             BossVertical(dt);
             return;
         }
-        if (GridY0() + L.bossRow <= hoverY) {
-            bossHover = true;
+        if (GridY0() + L.bossRow <= boss.hoverY) {
+            boss.bossHover = true;
             BossArrive();
             Emit(FxType::BossArrive, 18, GridY0() + L.bossRow + L.bossH / 2.0f, 6);
             BossVertical(dt);
@@ -179,9 +175,9 @@ void Battle::Scroll(float dt) {
 }
 
 void Battle::CheckEnd(float dt) {
-    if (shield <= 0) {
+    if (carry.shield <= 0) {
         state = BattleState::Lost;
-        shield = 0;
+        carry.shield = 0;
         Emit(FxType::Death, 18, 4.6f, 6);
         return;
     }
@@ -194,23 +190,12 @@ void Battle::CheckEnd(float dt) {
     }
 }
 
-lumo::Carry Battle::Carry() const {
-    lumo::Carry c;
-    c.power = power;
-    c.caliber = caliber;
-    c.shield = shield;
-    c.maxShield = maxShield;
-    c.charge = charge;
-    c.coins = coins;
-    c.score = score;
-    c.bestCombo = bestCombo;
-    return c;
-}
+lumo::Carry Battle::Carry() const { return carry; }
 
 void Battle::Emit(FxType t, float x, float y, int tint, float a) { fx.push_back(Fx{t, x, y, a, tint}); }
 
 void Battle::Hurt(float dmg, float x, float y, int source) {
-    shield -= dmg;
+    carry.shield -= dmg;
     combo = 0;
     lastMilestone = 0;
     hurtFlash = 0.25f;
@@ -233,8 +218,8 @@ bool Battle::InBand(int row) const { return row >= L.bossRow && row < L.bossRow 
 int Battle::RowAt(float worldY) const { return FloorToInt(worldY - GridY0()); }
 
 Vec2 Battle::AimDir() const { return {Sin(aim), Cos(aim)}; }
-float Battle::BarrelWidth() const { return Balance::BarrelWidth(caliber); }
-float Battle::MuzzleDist() const { return Balance::MuzzleDist(tier, caliber); }
+float Battle::BarrelWidth() const { return Balance::BarrelWidth(carry.caliber); }
+float Battle::MuzzleDist() const { return Balance::MuzzleDist(tier, carry.caliber); }
 int Battle::FirstVisibleRow() const { return std::max(0, RowAt(0)); }
 int Battle::LastVisibleRow() const { return std::min(L.rows - 1, RowAt(ViewTop)); }
 
@@ -261,18 +246,18 @@ float Battle::Threat() const { return (0.62f + 0.085f * Ch() + 0.015f * L.wave) 
 Mod Battle::Mods() const {
     const auto& phases = L.def.phases;
     if (phases.empty()) return Mod::None;
-    return phases[std::min<size_t>(static_cast<size_t>(std::max(bossPhase, 0)), phases.size() - 1)];
+    return phases[std::min<size_t>(static_cast<size_t>(std::max(boss.bossPhase, 0)), phases.size() - 1)];
 }
 
 bool Battle::Has(Mod m) const { return lumo::Has(Mods(), m); }
 
 Vec2 Battle::BossCentre() const {
-    return {18 + bossApplied + bossShift, GridY0() + L.bossRow + L.bossH / 2.0f};
+    return {18 + boss.bossApplied + boss.bossShift, GridY0() + L.bossRow + L.bossH / 2.0f};
 }
 
 float Battle::BossHpFrac() const {
     float have = 0, total = 0;
-    for (const Slab* s : cores) {
+    for (const Slab* s : boss.cores) {
         if (s->alive) have += std::max(s->hp, 0.0f);
         total += s->maxHp;
     }
@@ -335,23 +320,23 @@ uint64_t Battle::StateHash() const {
     f.Value(lowRow);
     f.Value(endTimer);
     f.Value(bossDying);
-    f.Value(shield);
-    f.Value(maxShield);
-    f.Value(power);
-    f.Value(caliber);
+    f.Value(carry.shield);
+    f.Value(carry.maxShield);
+    f.Value(carry.power);
+    f.Value(carry.caliber);
     f.Value(freeze);
     f.Value(overdrive);
-    f.Value(charge);
+    f.Value(carry.charge);
     f.Value(destroyed);
     f.Value(remaining);
-    f.Value(coins);
+    f.Value(carry.coins);
     f.Value(coinFrac);
-    f.Value(score);
+    f.Value(carry.score);
     f.Value(combo);
-    f.Value(bestCombo);
-    f.Value(bulletCount);
-    for (int i = 0; i < bulletCount; i++) {
-        const Bullet& b = bullets[i];
+    f.Value(carry.bestCombo);
+    f.Value(pools.bulletCount);
+    for (int i = 0; i < pools.bulletCount; i++) {
+        const Bullet& b = pools.bullets[i];
         f.Value(b.x);
         f.Value(b.y);
         f.Value(b.vx);
@@ -359,22 +344,22 @@ uint64_t Battle::StateHash() const {
         f.Value(b.dmg);
         f.Value(b.pierce);
     }
-    f.Value(spikes.size());
-    for (const Spike& s : spikes) {
+    f.Value(pools.spikes.size());
+    for (const Spike& s : pools.spikes) {
         f.Value(s.x);
         f.Value(s.y);
         f.Value(s.hp);
         f.Value(s.kind);
     }
-    f.Value(missiles.size());
-    f.Value(orbs.size());
-    f.Value(pending.size());
-    f.Value(bossHover);
-    f.Value(bossPhase);
-    f.Value(bossApplied);
-    f.Value(bossX);
-    f.Value(stun);
-    f.Value(slamState);
+    f.Value(pools.missiles.size());
+    f.Value(pools.orbs.size());
+    f.Value(pools.pending.size());
+    f.Value(boss.bossHover);
+    f.Value(boss.bossPhase);
+    f.Value(boss.bossApplied);
+    f.Value(boss.bossX);
+    f.Value(boss.stun);
+    f.Value(boss.slamState);
     return f.h;
 }
 

@@ -3,20 +3,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/Balance.h"
 #include "battle/BattleState.h"
-#include "battle/Bolt.h"
-#include "battle/Bullet.h"
+#include "battle/BossFight.h"
 #include "battle/Carry.h"
+#include "battle/Cooldowns.h"
 #include "battle/Fx.h"
 #include "battle/Loadout.h"
-#include "battle/Missile.h"
-#include "battle/Mod.h"
-#include "battle/Orb.h"
-#include "battle/Pending.h"
 #include "battle/Perks.h"
+#include "battle/Projectiles.h"
 #include "battle/Spike.h"
-#include "battle/Strike.h"
 #include "levels/LevelData.h"
+#include "levels/Mod.h"
 #include "shared/Random.h"
 #include "shared/Vec2.h"
 
@@ -28,12 +26,13 @@ namespace lumo {
 // BattleAbilities.cpp.
 class Battle {
 public:
-    static constexpr int C = 36;
+    static constexpr int C = Balance::Cols;
     static constexpr int HurtWall = 100;
     static constexpr int HurtShard = 101;
     static constexpr int HurtOther = 102;
 
-    Battle(LevelData level, Loadout lo, const lumo::Carry* carry = nullptr);
+    // `carried` (may be null) is the state the previous endless wave hands on.
+    Battle(LevelData level, Loadout lo, const lumo::Carry* carried = nullptr);
     Battle(const Battle&) = delete;
     Battle& operator=(const Battle&) = delete;
 
@@ -54,23 +53,21 @@ public:
     float endTimer = 0;
     bool bossDying = false;
 
+    // What passes from one endless wave to the next: the power levels, caliber, shield, maximum
+    // shield, overdrive charge, credits, score and best combo.
+    lumo::Carry carry;
+
     // Turret
-    float shield = 0, maxShield = 0;
     float hurtFlash = 0;
-    std::array<int, GateTypeCount> power{};
-    int caliber = 0;
     float freeze = 0;
     float overdrive = 0;
-    float charge = 0;
     bool readyAnnounced = false;
 
     // Score and economy
     int destroyed = 0;
     int remaining = 0;
-    int coins = 0;
     float coinFrac = 0;
-    int64_t score = 0;
-    int combo = 0, bestCombo = 0;
+    int combo = 0;
     float comboTimer = 0;
     int lastMilestone = 0;
     int healCount = 0;
@@ -80,62 +77,9 @@ public:
     std::vector<float> hp0;
     std::vector<int> hot;
 
-    // Projectiles and hazards
-    std::array<Bullet, 900> bullets{};
-    int bulletCount = 0;
-    std::vector<Bolt> bolts;
-    std::vector<Missile> missiles;
-    std::vector<Orb> orbs;
-    std::vector<Spike> spikes;
-    std::vector<Pending> pending;
-    std::vector<Strike> strikes;
-
-    // Cool-downs
-    float fireCd = 0;
-    float boltCd = 0.5f;
-    float missileCd = 0.6f;
-    float laserCd = 1.2f;
-    float laserTickCd = 0;
-    float laserTime = 0;
-    float plasmaCd = 1.2f;
-    float wingCd = 0;
-    int wingTurn = 0;
-    std::array<Vec2, 2> wingAim{};
-    float cellTick = 0;
-    float turretCd = 1.5f;
-    float meteorCd = 4;
-
-    // Boss
-    Slab* core = nullptr;
-    std::vector<Slab*> cores;
-    std::vector<Slab*> guards;
-    bool bossHover = false;
-    float hoverY = 39;
-    int bossPhase = 0;
-    float bossTime = 0;
-    float stun = 0;
-    float bossX = 0;
-    int bossApplied = 0;
-    float bossShift = 0;
-    int bossDir = 1;
-    int slamState = 0;  // 0 none, 1 descending, 2 returning
-    bool slamming = false;
-    float slamDealt = 0;
-    float guardDown = 0;
-    Slab* twinOpen = nullptr;
-    float twinT = 0;
-    bool bossBlink = false;
-    float blinkT = 0;
-    float rotorT = 0;
-    int rotorPos = 0;
-    float masonT = 0;
-    float pincerT = 3;
-    float tSpike = 2.5f, tSide = 3, tTop = 4, tDrone = 3, tCharge = 6, tSlam = 9, tMine = 3.5f, tCluster = 4,
-          tWave = 2.5f;
-    int volley = 0;
-    std::vector<CellKind> shellKind;
-    std::vector<float> shellHp;
-    std::vector<uint8_t> shellTint;
+    Projectiles pools;
+    Cooldowns cd;
+    BossFight boss;
 
     // Effects
     std::vector<Fx> fx;
@@ -168,7 +112,7 @@ public:
     float Progress() const;
     float DestroyedShare() const;
     int Stars() const;
-    bool OverdriveReady() const { return charge >= 520 && overdrive <= 0; }
+    bool OverdriveReady() const { return carry.charge >= Balance::OverdriveNeed && overdrive <= 0; }
     bool Boss() const { return L.boss; }
     float Ch() const;
     float Threat() const;
@@ -210,7 +154,6 @@ public:
     Vec2 WingPos(int i) const;
     // Removes bolt k and keeps its point buffer for the next bolt, so lightning stops allocating.
     void RetireBolt(int k);
-    std::vector<std::vector<Vec2>> boltPool;
 
     // Hazards and player damage
     Spike* AddShard(int kind, float x, float y, Vec2 vel, float hp, float dmg, float r, float delay, int tint,

@@ -7,9 +7,9 @@
 namespace lumo {
 
 bool Battle::TryOverdrive() {
-    if (charge < Balance::OverdriveNeed || overdrive > 0 || state != BattleState::Playing) return false;
+    if (carry.charge < Balance::OverdriveNeed || overdrive > 0 || state != BattleState::Playing) return false;
     overdrive = Balance::OverdriveTime + perks->overdriveAdd;
-    charge = 0;
+    carry.charge = 0;
     readyAnnounced = false;
     Emit(FxType::OverdriveOn, 18, 4.6f);
     return true;
@@ -20,8 +20,8 @@ void Battle::UseEmp() {
     for (int r = FirstVisibleRow(); r <= r1; r++) {
         for (int c = 0; c < C; c++) Damage(c, r, Balance::EmpDamage);
     }
-    for (int i = static_cast<int>(spikes.size()) - 1; i >= 0; i--) {
-        if (spikes[i].kind == 4) {
+    for (int i = static_cast<int>(pools.spikes.size()) - 1; i >= 0; i--) {
+        if (pools.spikes[i].kind == 4) {
             HitSpike(i, Balance::EmpDamage);
         } else {
             KillSpike(i);
@@ -36,23 +36,23 @@ void Battle::UseFreeze() {
 }
 
 void Battle::UseOrbital() {
-    for (int i = 0; i < 6; i++) strikes.push_back(Strike{0.25f + 0.2f * i, 3 + 6 * i});
+    for (int i = 0; i < 6; i++) pools.strikes.push_back(Strike{0.25f + 0.2f * i, 3 + 6 * i});
 }
 
 void Battle::Revive() {
     state = BattleState::Playing;
-    shield = maxShield;
+    carry.shield = carry.maxShield;
     UseEmp();
 }
 
 void Battle::StepStrikes(float dt) {
-    for (int k = static_cast<int>(strikes.size()) - 1; k >= 0; k--) {
-        const Strike s = strikes[k];
+    for (int k = static_cast<int>(pools.strikes.size()) - 1; k >= 0; k--) {
+        const Strike s = pools.strikes[k];
         if (s.t - dt > 0) {
-            strikes[k].t = s.t - dt;
+            pools.strikes[k].t = s.t - dt;
             continue;
         }
-        strikes.erase(strikes.begin() + k);
+        pools.strikes.erase(pools.strikes.begin() + k);
         const int r1 = LastVisibleRow();
         const int c0 = std::max(0, s.col - Balance::OrbitalHalfWidth);
         const int c1 = std::min(C - 1, s.col + Balance::OrbitalHalfWidth);

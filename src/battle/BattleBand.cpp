@@ -78,9 +78,9 @@ void Battle::Move(int from, int to) {
 }
 
 bool Battle::ShiftBoss(int dir) {
-    if (std::abs(bossApplied + dir) > L.bossSpan) return false;
+    if (std::abs(boss.bossApplied + dir) > L.bossSpan) return false;
     if (!ShiftRows(L.bossRow, L.bossRow + L.bossH - 1, 0, C - 1, dir, false)) return false;
-    bossApplied += dir;
+    boss.bossApplied += dir;
     for (Slab& s : L.slabs) {
         if (InBand(s.y) && (s.kind == CellKind::Core || s.kind == CellKind::Generator)) s.x += dir;
     }
@@ -109,20 +109,20 @@ void Battle::ClearCell(int c, int r) {
 }
 
 void Battle::RebuildShell() {
-    if (!bossHover || shellKind.empty()) return;
+    if (!boss.bossHover || boss.shellKind.empty()) return;
     for (int r = L.bossRow; r < L.bossRow + L.bossH; r++) {
         if (r < 0 || r >= L.rows) continue;
         for (int j = 0; j < C; j++) {
-            const int c = j + bossApplied;
+            const int c = j + boss.bossApplied;
             if (c < 0 || c >= C) continue;
             const int si = (r - L.bossRow) * C + j;
-            if (si >= static_cast<int>(shellKind.size()) || shellKind[si] == CellKind::Empty) continue;
+            if (si >= static_cast<int>(boss.shellKind.size()) || boss.shellKind[si] == CellKind::Empty) continue;
             const int i = LevelData::Index(c, r);
             if (L.kind[i] != CellKind::Empty || L.slab[i] != 0) continue;
-            L.kind[i] = shellKind[si];
-            L.hp[i] = shellHp[si];
-            hp0[i] = shellHp[si];
-            L.tint[i] = shellTint[si];
+            L.kind[i] = boss.shellKind[si];
+            L.hp[i] = boss.shellHp[si];
+            hp0[i] = boss.shellHp[si];
+            L.tint[i] = boss.shellTint[si];
             // A cell still cooling is already on the hot list.
             if (heat[i] <= 0) hot.push_back(i);
             heat[i] = 1;
@@ -187,27 +187,27 @@ void Battle::DropGate(int x, int y, GateType g) {
 
 void Battle::Patrol(float dt) {
     const float speed = L.def.speed * (1 + 0.06f * Ch()) * (lumo::Has(L.mut, Mutator::FastBoss) ? 1.4f : 1.0f);
-    bossX += speed * bossDir * dt;
-    while (std::fabs(bossX - bossApplied) >= 1) {
-        const int dir = bossX > bossApplied ? 1 : -1;
+    boss.bossX += speed * boss.bossDir * dt;
+    while (std::fabs(boss.bossX - boss.bossApplied) >= 1) {
+        const int dir = boss.bossX > boss.bossApplied ? 1 : -1;
         if (!ShiftBoss(dir)) {
-            bossDir = -dir;
-            bossX = static_cast<float>(bossApplied);
+            boss.bossDir = -dir;
+            boss.bossX = static_cast<float>(boss.bossApplied);
             break;
         }
     }
-    bossShift = bossX - bossApplied;
+    boss.bossShift = boss.bossX - boss.bossApplied;
 }
 
 void Battle::Rotor(float dt, float rate) {
-    if (!core || !core->alive) return;
-    rotorT -= dt * rate;
-    if (rotorT > 0) return;
-    rotorT = RotorTick;
-    rotorPos = (rotorPos + 1) % 28;
+    if (!boss.core || !boss.core->alive) return;
+    boss.rotorT -= dt * rate;
+    if (boss.rotorT > 0) return;
+    boss.rotorT = RotorTick;
+    boss.rotorPos = (boss.rotorPos + 1) % 28;
     for (int i = 0; i < 28; i++) {
-        const int c = core->x + Ring[i].x, r = core->y + Ring[i].y;
-        if ((28 + i - rotorPos) % 28 > RotorGap - 1) {
+        const int c = boss.core->x + Ring[i].x, r = boss.core->y + Ring[i].y;
+        if ((28 + i - boss.rotorPos) % 28 > RotorGap - 1) {
             PutCell(c, r, CellKind::Armor, RotorArmorHp, LevelGen::Steel);
         } else {
             ClearCell(c, r);
@@ -216,9 +216,9 @@ void Battle::Rotor(float dt, float rate) {
 }
 
 void Battle::Mason(float dt, float rate) {
-    masonT -= dt * rate;
-    if (masonT > 0) return;
-    masonT = MasonTick;
+    boss.masonT -= dt * rate;
+    if (boss.masonT > 0) return;
+    boss.masonT = MasonTick;
     const int d = Clamp(RoundToInt(BossCentre().x), 5, 31);
     int n = L.bossRow - 1;
     while (n > 0 && Occupied(d, n)) n--;
@@ -230,15 +230,15 @@ void Battle::Mason(float dt, float rate) {
 }
 
 void Battle::Blink(float dt) {
-    blinkT += dt;
-    if (blinkT >= BlinkOutAt && !bossBlink) {
-        bossBlink = true;
+    boss.blinkT += dt;
+    if (boss.blinkT >= BlinkOutAt && !boss.bossBlink) {
+        boss.bossBlink = true;
         const Vec2 at = BossCentre();
         Emit(FxType::Swap, at.x, at.y, 5);
     }
-    if (!bossBlink || blinkT < BlinkBackAt) return;
-    blinkT = 0;
-    bossBlink = false;
+    if (!boss.bossBlink || boss.blinkT < BlinkBackAt) return;
+    boss.blinkT = 0;
+    boss.bossBlink = false;
     // The step count is drawn before the direction.
     const int k = 4 + rng.Next(6);
     int dir = rng.Next(2) == 1 ? -1 : 1;
@@ -248,8 +248,8 @@ void Battle::Blink(float dt) {
             ShiftBoss(dir);
         }
     }
-    bossShift = 0;
-    bossX = static_cast<float>(bossApplied);
+    boss.bossShift = 0;
+    boss.bossX = static_cast<float>(boss.bossApplied);
     const Vec2 at = BossCentre();
     Emit(FxType::Swap, at.x, at.y, 5);
     SpawnSpike();

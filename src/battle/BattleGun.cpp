@@ -9,54 +9,50 @@
 
 namespace lumo {
 
-namespace {
-constexpr int PoolSize = Balance::MaxBullets;
-}  // namespace
-
 void Battle::Fire(float dt) {
-    fireCd -= dt;
-    if (fireCd > 0) return;
+    cd.fireCd -= dt;
+    if (cd.fireCd > 0) return;
 
     const bool od = overdrive > 0;
     const float interval = Balance::FireMul(loadout.fireLv) * 0.105f * perks->fireMul *
-                           Pow(Balance::RapidFactor, static_cast<float>(power[static_cast<int>(GateType::Rapid)])) *
+                           Pow(Balance::RapidFactor, static_cast<float>(carry.power[static_cast<int>(GateType::Rapid)])) *
                            (od ? Balance::OverdriveFireMul : 1.0f);
-    fireCd += interval;
+    cd.fireCd += interval;
 
     const Vec2 d = AimDir();
     const float m = MuzzleDist();
     const float w = BarrelWidth();
     const Vec2 p{Cos(aim), -Sin(aim)};
-    const int n = power[static_cast<int>(GateType::Multi)] + (od ? 2 : 0);
-    const float damage = (od ? 1.5f : 1.0f) * perks->dmgMul * Balance::DamageMul(loadout.dmgLv) * (1 + 0.3f * caliber);
-    const int pierce = power[static_cast<int>(GateType::Pierce)] + perks->pierceAdd + (od ? 1 : 0);
+    const int n = carry.power[static_cast<int>(GateType::Multi)] + (od ? 2 : 0);
+    const float damage = (od ? 1.5f : 1.0f) * perks->dmgMul * Balance::DamageMul(loadout.dmgLv) * (1 + 0.3f * carry.caliber);
+    const int pierce = carry.power[static_cast<int>(GateType::Pierce)] + perks->pierceAdd + (od ? 1 : 0);
     const Vec2 muzzle = Gun() + d * m;
 
     // A long frame fires one volley per elapsed interval.
     for (;;) {
-        for (int i = 0; i <= n && bulletCount < PoolSize; i++) {
+        for (int i = 0; i <= n && pools.bulletCount < Balance::MaxBullets; i++) {
             const Vec2 start = Gun() + d * m + p * (i - n / 2.0f) * w;
             const Vec2 vel = d * Balance::BulletSpeed;
-            bullets[bulletCount++] = Bullet{start.x, start.y, vel.x, vel.y, damage, pierce, -1, od, false};
+            pools.bullets[pools.bulletCount++] = Bullet{start.x, start.y, vel.x, vel.y, damage, pierce, -1, od, false};
         }
         Emit(FxType::Muzzle, muzzle.x, muzzle.y, 0, static_cast<float>(n + 1));
-        if (fireCd > 0) break;
-        fireCd += interval;
+        if (cd.fireCd > 0) break;
+        cd.fireCd += interval;
     }
 }
 
 void Battle::StepBullets(float dt) {
     const float h = dt / 3;
-    for (int i = bulletCount - 1; i >= 0; i--) {
-        Bullet b = bullets[i];
+    for (int i = pools.bulletCount - 1; i >= 0; i--) {
+        Bullet b = pools.bullets[i];
         bool removed = false;
         for (int sub = 0; sub < 3 && !removed; sub++) {
             b.x += b.vx * h;
             if (b.x < 0) {
                 b.x = -b.x;
                 b.vx = -b.vx;
-            } else if (b.x > 36) {
-                b.x = 72 - b.x;
+            } else if (b.x > Balance::Cols) {
+                b.x = 2 * Balance::Cols - b.x;
                 b.vx = -b.vx;
             }
             b.y += b.vy * h;
@@ -97,8 +93,8 @@ void Battle::StepBullets(float dt) {
                 }
             }
             if (b.dmg > 0) {
-                for (int s = static_cast<int>(spikes.size()) - 1; s >= 0; s--) {
-                    const Spike& sp = spikes[s];
+                for (int s = static_cast<int>(pools.spikes.size()) - 1; s >= 0; s--) {
+                    const Spike& sp = pools.spikes[s];
                     const float dx = sp.x - b.x, dy = sp.y - b.y;
                     if (std::sqrt(dx * dx + dy * dy) < sp.r + 0.5f) {
                         Emit(FxType::Hit, b.x, b.y, sp.tint, 0);
@@ -110,10 +106,10 @@ void Battle::StepBullets(float dt) {
             }
         }
         if (removed) {
-            bullets[i] = bullets[bulletCount - 1];
-            bulletCount--;
+            pools.bullets[i] = pools.bullets[pools.bulletCount - 1];
+            pools.bulletCount--;
         } else {
-            bullets[i] = b;
+            pools.bullets[i] = b;
         }
     }
 }
@@ -123,7 +119,7 @@ bool Battle::Raycast(Vec2 from, Vec2 dir, int& hc, int& hr, Vec2& end) const {
     const Vec2 step = dir * 0.45f;
     for (int k = 0; k < 240; k++) {
         p += step;
-        if (p.x < 0 || p.x >= 36 || p.y < 0 || p.y > ViewTop + 1) {
+        if (p.x < 0 || p.x >= Balance::Cols || p.y < 0 || p.y > ViewTop + 1) {
             end = p;
             return false;
         }
@@ -154,7 +150,7 @@ bool Battle::Damage(int c, int r, float dmg) {
     if (k == CellKind::Fuse) {
         if (L.hp[idx] > 0.75f) {
             L.hp[idx] = 0.5f;  // lit; further hits change nothing
-            pending.push_back(Pending{dmg >= 5 ? 0.3f : Balance::FuseTime, c + 0.5f, r + 0.5f, Balance::FuseRadius,
+            pools.pending.push_back(Pending{dmg >= 5 ? 0.3f : Balance::FuseTime, c + 0.5f, r + 0.5f, Balance::FuseRadius,
                                       Balance::FuseDamage, idx, true});
             const Vec2 at = CellCentre(c, r);
             Emit(FxType::Warn, at.x, at.y, 3, 2.5f);
@@ -184,8 +180,8 @@ bool Battle::Damage(int c, int r, float dmg) {
             Deflect(c, r);
             return true;
         }
-        if (stun > 0) dmg *= Balance::StunDamageMul;
-        slamDealt += dmg;
+        if (boss.stun > 0) dmg *= Balance::StunDamageMul;
+        boss.slamDealt += dmg;
         s.heat = 1;
         s.hp -= dmg;
         const Vec2 at = CellCentre(c, r);
@@ -214,44 +210,44 @@ void Battle::KillCell(int i) {
     remaining--;
     destroyed++;
     combo++;
-    bestCombo = std::max(bestCombo, combo);
+    carry.bestCombo = std::max(carry.bestCombo, combo);
     comboTimer = Balance::ComboWindow + perks->comboAdd;
-    score += 10 + combo / 5;
+    carry.score += 10 + combo / 5;
 
     if (perks->healEvery > 0 && ++healCount >= perks->healEvery) {
         healCount = 0;
-        shield = std::min(maxShield, shield + 1);
+        carry.shield = std::min(carry.maxShield, carry.shield + 1);
     }
     if (overdrive <= 0) {
-        charge = std::min(Balance::OverdriveNeed, charge + Balance::ChargeMul(loadout.chargeLv) * perks->chargeMul);
+        carry.charge = std::min(Balance::OverdriveNeed, carry.charge + Balance::ChargeMul(loadout.chargeLv) * perks->chargeMul);
     }
-    if (charge >= Balance::OverdriveNeed && overdrive <= 0 && !readyAnnounced) {
+    if (carry.charge >= Balance::OverdriveNeed && overdrive <= 0 && !readyAnnounced) {
         readyAnnounced = true;
         Emit(FxType::Ready, at.x, at.y);
     }
     coinFrac += Balance::CoinsPerCell;
     if (coinFrac >= 1) {
         coinFrac -= 1;
-        coins++;
+        carry.coins++;
     }
     Emit(FxType::Debris, at.x, at.y, L.tint[i], static_cast<float>(k));
 
     switch (k) {
         case CellKind::Egg:
-            if (caliber < Balance::MaxCaliber) {
-                caliber++;
+            if (carry.caliber < Balance::MaxCaliber) {
+                carry.caliber++;
             } else {
-                coins += 5;
-                score += 300;
+                carry.coins += 5;
+                carry.score += 300;
             }
-            Emit(FxType::Egg, at.x, at.y, 8, static_cast<float>(caliber));
+            Emit(FxType::Egg, at.x, at.y, 8, static_cast<float>(carry.caliber));
             break;
         case CellKind::Credit:
-            coins += Balance::CoinsPerCreditCell;
+            carry.coins += Balance::CoinsPerCreditCell;
             Emit(FxType::Coin, at.x, at.y, 8, 1);
             break;
         case CellKind::Bomb:
-            pending.push_back(Pending{0.07f, c + 0.5f, r + 0.5f, Balance::BombRadius * perks->bombMul,
+            pools.pending.push_back(Pending{0.07f, c + 0.5f, r + 0.5f, Balance::BombRadius * perks->bombMul,
                                       Balance::BombDamage, -1, false});
             break;
         default:
@@ -283,7 +279,7 @@ void Battle::KillSlab(Slab& s) {
         }
         Grant(s.gate);
         Emit(FxType::GateBreak, centre.x, centre.y, LevelGen::GateTint(s.gate), static_cast<float>(s.gate));
-        score += 500;
+        carry.score += 500;
         return;
     }
 
@@ -291,34 +287,34 @@ void Battle::KillSlab(Slab& s) {
 
     bossDying = true;
     endTimer = 2.6f;
-    spikes.clear();
+    pools.spikes.clear();
     Emit(FxType::BossDeath, centre.x, centre.y, 6);
     const int blasts = L.big ? 26 : 10;
     for (int i = 0; i < blasts; i++) {
         const float u1 = static_cast<float>(rng.NextDouble());
         const float u2 = static_cast<float>(rng.NextDouble());
-        pending.push_back(Pending{0.05f + 0.07f * i, 1 + 34 * u1, L.bossRow + L.bossH * u2, 6.5f, 100000000.0f, -1, false});
+        pools.pending.push_back(Pending{0.05f + 0.07f * i, 1 + 34 * u1, L.bossRow + L.bossH * u2, 6.5f, 100000000.0f, -1, false});
     }
     if (L.big) {
-        score += 5000;
-        coins += 60;
+        carry.score += 5000;
+        carry.coins += 60;
     } else {
-        score += 1500;
-        coins += 20;
+        carry.score += 1500;
+        carry.coins += 20;
     }
 }
 
 void Battle::Grant(GateType g) {
     if (g == GateType::Shield) {
-        maxShield += 2;
-        shield = std::min(maxShield, shield + Balance::ShieldGateHeal);
+        carry.maxShield += 2;
+        carry.shield = std::min(carry.maxShield, carry.shield + Balance::ShieldGateHeal);
     }
     const int gi = static_cast<int>(g);
     if (gi < 0 || gi >= GateTypeCount) return;
-    if (power[gi] < Balance::MaxPower) {
-        power[gi]++;
+    if (carry.power[gi] < Balance::MaxPower) {
+        carry.power[gi]++;
     } else {
-        coins += 10;
+        carry.coins += 10;
     }
 }
 
@@ -336,15 +332,15 @@ void Battle::Explode(float wx, float wy, float radius, float dmg, bool hurts) {
             if (d <= radius) Damage(c, r, dmg * (1 - 0.5f * d / radius));
         }
     }
-    for (int i = static_cast<int>(spikes.size()) - 1; i >= 0; i--) {
-        if (i >= static_cast<int>(spikes.size())) continue;
-        if (Vec2::Distance({spikes[i].x, spikes[i].y}, {wx, wy}) < radius) HitSpike(i, 2 * dmg);
+    for (int i = static_cast<int>(pools.spikes.size()) - 1; i >= 0; i--) {
+        if (i >= static_cast<int>(pools.spikes.size())) continue;
+        if (Vec2::Distance({pools.spikes[i].x, pools.spikes[i].y}, {wx, wy}) < radius) HitSpike(i, 2 * dmg);
     }
     Emit(FxType::Explosion, wx, wy, 3, radius);
 }
 
 void Battle::Shatter(const Bullet& b, int c, int r) {
-    const int lv = power[static_cast<int>(GateType::Shrapnel)];
+    const int lv = carry.power[static_cast<int>(GateType::Shrapnel)];
     if (lv <= 0) return;
     const float u = static_cast<float>(rng.NextDouble());
     if (u > Balance::ShrapnelChance(lv)) return;
@@ -352,23 +348,23 @@ void Battle::Shatter(const Bullet& b, int c, int r) {
     const float base = Atan2(b.vx, b.vy);
     const int last = lv / 2 + 1;
     const Vec2 at{c + 0.5f, GridY0() + r + 0.5f};
-    for (int i = 0; i <= last && bulletCount < PoolSize; i++) {
+    for (int i = 0; i <= last && pools.bulletCount < Balance::MaxBullets; i++) {
         const float v = static_cast<float>(rng.NextDouble());
         const float angle = base + (i - last / 2.0f) * 0.55f + (v - 0.5f) * 0.2f;
-        bullets[bulletCount++] = Bullet{at.x, at.y, Sin(angle) * 48, std::fabs(Cos(angle)) * 48, b.dmg, lv / 2,
+        pools.bullets[pools.bulletCount++] = Bullet{at.x, at.y, Sin(angle) * 48, std::fabs(Cos(angle)) * 48, b.dmg, lv / 2,
                                         LevelData::Index(c, r), false, true};
     }
 }
 
 void Battle::StepPending(float dt) {
-    for (int k = static_cast<int>(pending.size()) - 1; k >= 0; k--) {
-        if (k >= static_cast<int>(pending.size())) continue;
-        const Pending p = pending[k];
+    for (int k = static_cast<int>(pools.pending.size()) - 1; k >= 0; k--) {
+        if (k >= static_cast<int>(pools.pending.size())) continue;
+        const Pending p = pools.pending[k];
         if (p.t - dt > 0) {
-            pending[k].t = p.t - dt;
+            pools.pending[k].t = p.t - dt;
             continue;
         }
-        pending.erase(pending.begin() + k);
+        pools.pending.erase(pools.pending.begin() + k);
         const float wy = GridY0() + p.gy;
         if (!p.hurts) {
             Explode(p.gx, wy, p.r, p.dmg, false);

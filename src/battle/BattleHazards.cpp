@@ -24,7 +24,7 @@ Vec2 Turn(Vec2 v, float a) {
 
 Spike* Battle::AddShard(int kind, float x, float y, Vec2 vel, float hp, float dmg, float r, float delay, int tint,
                         float homing) {
-    if (static_cast<int>(spikes.size()) >= ShardCap()) return nullptr;
+    if (static_cast<int>(pools.spikes.size()) >= ShardCap()) return nullptr;
     Spike s;
     s.kind = kind;
     s.x = x;
@@ -37,9 +37,9 @@ Spike* Battle::AddShard(int kind, float x, float y, Vec2 vel, float hp, float dm
     s.dmg = dmg;
     s.homing = homing;
     s.hp = hp * (1 + 0.22f * Ch() + 0.04f * L.wave);
-    spikes.push_back(s);
+    pools.spikes.push_back(s);
     Emit(FxType::SpikeSpawn, x, y, tint, delay);
-    return &spikes.back();
+    return &pools.spikes.back();
 }
 
 Vec2 Battle::Toward(float x, float y, float speed) const {
@@ -60,8 +60,8 @@ void Battle::SpawnSpike() {
     const float y = GridY0() + L.bossRow - 1;
 
     const std::vector<int>& list = L.def.volleys;
-    int kind = list.empty() ? 0 : list[static_cast<size_t>(volley) % list.size()];
-    volley++;
+    int kind = list.empty() ? 0 : list[static_cast<size_t>(boss.volley) % list.size()];
+    boss.volley++;
     if (kind < 0 || kind > 4) {
         Log::Warning("[Battle] boss '" + L.def.name + "' has unknown volley kind " + std::to_string(kind) +
                      "; firing an aimed shard");
@@ -178,9 +178,9 @@ Spike* Battle::SpawnCharge() {
 
 void Battle::StepSpikes(float dt) {
     if (freeze > 0) return;
-    for (int i = static_cast<int>(spikes.size()) - 1; i >= 0; i--) {
-        if (i >= static_cast<int>(spikes.size())) continue;
-        Spike& s = spikes[i];
+    for (int i = static_cast<int>(pools.spikes.size()) - 1; i >= 0; i--) {
+        if (i >= static_cast<int>(pools.spikes.size())) continue;
+        Spike& s = pools.spikes[i];
 
         if (s.kind == 4) {
             // The charge orb rides under the boss while it winds up.
@@ -189,7 +189,7 @@ void Battle::StepSpikes(float dt) {
             s.delay -= dt;
             if (s.delay > 0 && !bossDying) continue;
             const Spike orb = s;
-            spikes.erase(spikes.begin() + i);
+            pools.spikes.erase(pools.spikes.begin() + i);
             if (!bossDying) {
                 Emit(FxType::ChargeFire, orb.x, orb.y, 2);
                 Hurt(orb.dmg, 18, 7.6f, HurtOther);
@@ -214,7 +214,7 @@ void Battle::StepSpikes(float dt) {
 
         if (s.kind == 6 && s.y < ClusterSplitY) {
             const Spike cl = s;
-            spikes.erase(spikes.begin() + i);
+            pools.spikes.erase(pools.spikes.begin() + i);
             Emit(FxType::SpikeSpawn, cl.x, cl.y, cl.tint, 1);
             const Vec2 aimed = Toward(cl.x, cl.y, 17);
             for (int f = -2; f <= 2; f++) AddShard(0, cl.x, cl.y, Turn(aimed, 0.16f * f), 1.5f, 1.1f, 0.75f, 0, 5, 0);
@@ -222,7 +222,7 @@ void Battle::StepSpikes(float dt) {
         }
 
         // Funnel into a cone above the gun, so every shard not shot down ends on the turret.
-        if (s.x > 0 && s.x < 36) {
+        if (s.x > 0 && s.x < Balance::Cols) {
             const float allowed = Balance::ShardCone * std::max(0.0f, s.y - 7);
             const float dx = s.x - 18;
             if (std::fabs(dx) > allowed) {
@@ -234,29 +234,29 @@ void Battle::StepSpikes(float dt) {
 
         if (s.y > 1.6f && s.y < 7.6f && std::fabs(s.x - 18) < s.r / 2 + 1.9f) {
             const Spike hit = s;
-            spikes.erase(spikes.begin() + i);
+            pools.spikes.erase(pools.spikes.begin() + i);
             Hurt(hit.dmg, hit.x, hit.y, HurtShard);
             continue;
         }
-        if (s.x > 44 || s.x < -8 || s.y < -2) spikes.erase(spikes.begin() + i);
+        if (s.x > 44 || s.x < -8 || s.y < -2) pools.spikes.erase(pools.spikes.begin() + i);
     }
 }
 
 void Battle::CellTick(float dt) {
     if (freeze > 0) return;
 
-    if (L.meteor > 0 && !bossHover) {
-        meteorCd -= dt;
-        if (meteorCd <= 0) {
-            meteorCd = L.meteor / Threat();
+    if (L.meteor > 0 && !boss.bossHover) {
+        cd.meteorCd -= dt;
+        if (cd.meteorCd <= 0) {
+            cd.meteorCd = L.meteor / Threat();
             SpawnMeteor();
         }
     }
 
-    cellTick -= dt;
-    turretCd -= dt;
-    if (cellTick > 0) return;
-    cellTick = 0.2f;
+    cd.cellTick -= dt;
+    cd.turretCd -= dt;
+    if (cd.cellTick > 0) return;
+    cd.cellTick = 0.2f;
 
     int chosen = -1, candidates = 0;
     const float y0 = GridY0();
@@ -275,8 +275,8 @@ void Battle::CellTick(float dt) {
         }
     }
 
-    if (chosen >= 0 && turretCd <= 0) {
-        turretCd = Balance::TurretInterval / Threat();
+    if (chosen >= 0 && cd.turretCd <= 0) {
+        cd.turretCd = Balance::TurretInterval / Threat();
         const float x = chosen % C + 0.5f;
         const float y = y0 + chosen / C - 0.2f;
         AddShard(0, x, y, Toward(x, y, 15.3f), 3, 2, 0.9f, 0, 6, 0);
@@ -284,24 +284,24 @@ void Battle::CellTick(float dt) {
 }
 
 void Battle::HitSpike(int i, float dmg) {
-    if (i < 0 || i >= static_cast<int>(spikes.size())) return;
-    spikes[i].hp -= dmg;
-    if (spikes[i].hp <= 0) KillSpike(i);
+    if (i < 0 || i >= static_cast<int>(pools.spikes.size())) return;
+    pools.spikes[i].hp -= dmg;
+    if (pools.spikes[i].hp <= 0) KillSpike(i);
 }
 
 void Battle::KillSpike(int i) {
-    if (i < 0 || i >= static_cast<int>(spikes.size())) return;
-    const Spike s = spikes[i];
+    if (i < 0 || i >= static_cast<int>(pools.spikes.size())) return;
+    const Spike s = pools.spikes[i];
     Emit(FxType::SpikeDeath, s.x, s.y, s.tint, s.r);
-    spikes.erase(spikes.begin() + i);
-    score += 50;
-    coins += perks->shardCoins;
+    pools.spikes.erase(pools.spikes.begin() + i);
+    carry.score += 50;
+    carry.coins += perks->shardCoins;
     if (s.kind == 5) {
-        pending.push_back(
+        pools.pending.push_back(
             Pending{0.05f, s.x, s.y - GridY0(), Balance::MineRadius, Balance::MineDamage * L.startHp, -1, false});
     } else if (s.kind == 4) {
-        stun = Balance::StunTime;
-        score += 500;
+        boss.stun = Balance::StunTime;
+        carry.score += 500;
         Emit(FxType::Interrupt, s.x, s.y, 2);
     }
 }

@@ -11,30 +11,30 @@ namespace lumo {
 
 namespace {
 
-int Level(const Battle& b, GateType g) { return b.power[static_cast<int>(g)]; }
+int Level(const Battle& b, GateType g) { return b.carry.power[static_cast<int>(g)]; }
 
 }  // namespace
 
 void Battle::Lightning(float dt) {
     const int lv = Level(*this, GateType::Lightning);
     if (lv <= 0) return;
-    boltCd -= dt;
-    if (boltCd > 0) return;
+    cd.boltCd -= dt;
+    if (cd.boltCd > 0) return;
 
     int hc = 0, hr = 0;
     Vec2 end;
     if (!Raycast(Gun(), AimDir(), hc, hr, end)) {
-        boltCd = 0.15f;
+        cd.boltCd = 0.15f;
         return;
     }
-    boltCd = Balance::LightningInterval(lv) * (overdrive > 0 ? 0.5f : 1.0f);
+    cd.boltCd = Balance::LightningInterval(lv) * (overdrive > 0 ? 0.5f : 1.0f);
 
     const int jumps = Balance::LightningChains(lv) + perks->chainsAdd;
-    if (boltPool.capacity() == 0) boltPool.reserve(bolts.capacity());
-    Bolt& bolt = bolts.emplace_back();
-    if (!boltPool.empty()) {
-        bolt.pts = std::move(boltPool.back());
-        boltPool.pop_back();
+    if (pools.boltPool.capacity() == 0) pools.boltPool.reserve(pools.bolts.capacity());
+    Bolt& bolt = pools.bolts.emplace_back();
+    if (!pools.boltPool.empty()) {
+        bolt.pts = std::move(pools.boltPool.back());
+        pools.boltPool.pop_back();
         bolt.pts.clear();
     }
     bolt.pts.reserve(static_cast<size_t>(std::max(0, jumps)) + 2);
@@ -79,35 +79,35 @@ void Battle::Lightning(float dt) {
 }
 
 void Battle::RetireBolt(int k) {
-    if (k < 0 || k >= static_cast<int>(bolts.size())) return;
-    if (boltPool.size() < boltPool.capacity()) boltPool.push_back(std::move(bolts[k].pts));
-    bolts.erase(bolts.begin() + k);
+    if (k < 0 || k >= static_cast<int>(pools.bolts.size())) return;
+    if (pools.boltPool.size() < pools.boltPool.capacity()) pools.boltPool.push_back(std::move(pools.bolts[k].pts));
+    pools.bolts.erase(pools.bolts.begin() + k);
 }
 
 void Battle::Laser(float dt) {
     const int lv = Level(*this, GateType::Laser);
     if (lv <= 0) return;
 
-    if (laserTime <= 0) {
-        laserCd -= dt * (overdrive > 0 ? 2.0f : 1.0f);
-        if (laserCd <= 0) {
+    if (cd.laserTime <= 0) {
+        cd.laserCd -= dt * (overdrive > 0 ? 2.0f : 1.0f);
+        if (cd.laserCd <= 0) {
             int hc = 0, hr = 0;
             Vec2 end;
             if (Raycast(Gun(), AimDir(), hc, hr, end)) {
-                laserCd = Balance::LaserInterval(lv);
-                laserTime = Balance::LaserDuration(lv) * perks->laserMul;
-                laserTickCd = 0;
+                cd.laserCd = Balance::LaserInterval(lv);
+                cd.laserTime = Balance::LaserDuration(lv) * perks->laserMul;
+                cd.laserTickCd = 0;
             } else {
-                laserCd = 0.2f;
+                cd.laserCd = 0.2f;
             }
         }
         return;
     }
 
-    laserTime -= dt;
-    laserTickCd -= dt;
-    if (laserTickCd > 0) return;
-    laserTickCd = Balance::LaserTick;
+    cd.laserTime -= dt;
+    cd.laserTickCd -= dt;
+    if (cd.laserTickCd > 0) return;
+    cd.laserTickCd = Balance::LaserTick;
 
     const float dmg = DamageFactor() * Balance::LaserTickDamage(lv);
     const int beams = Balance::LaserBeams(lv);
@@ -117,12 +117,12 @@ void Battle::Laser(float dt) {
         const Vec2 d{Sin(theta), Cos(theta)};
         const Vec2 p = Gun() + d * MuzzleDist();
 
-        for (int s = static_cast<int>(spikes.size()) - 1; s >= 0; s--) {
-            if (s >= static_cast<int>(spikes.size())) continue;
-            const Vec2 rel{spikes[s].x - p.x, spikes[s].y - p.y};
+        for (int s = static_cast<int>(pools.spikes.size()) - 1; s >= 0; s--) {
+            if (s >= static_cast<int>(pools.spikes.size())) continue;
+            const Vec2 rel{pools.spikes[s].x - p.x, pools.spikes[s].y - p.y};
             if (Vec2::Dot(rel, d) <= 0) continue;
             const float off = std::fabs(rel.x * d.y - rel.y * d.x);
-            if (off < spikes[s].r + 0.8f) HitSpike(s, 2 * dmg);
+            if (off < pools.spikes[s].r + 0.8f) HitSpike(s, 2 * dmg);
         }
 
         const Vec2 side = Vec2{d.y, -d.x} * 0.7f;
@@ -130,7 +130,7 @@ void Battle::Laser(float dt) {
         Vec2 q = p;
         for (int k = 0; k < 200; k++) {
             q += d * 0.5f;
-            if (q.x < -1 || q.x > 37 || q.y > ViewTop + 1) break;
+            if (q.x < -1 || q.x > Balance::Cols + 1 || q.y > ViewTop + 1) break;
             LaserTouch(q, y0, dmg, lastC);
             if (lv >= 2) {
                 LaserTouch(q - side, y0, 0.6f * dmg, lastL);
@@ -155,9 +155,9 @@ void Battle::LaserTouch(Vec2 p, float y0, float dmg, int& last) {
 void Battle::Missiles(float dt) {
     const int lv = Level(*this, GateType::Missile);
     if (lv <= 0) return;
-    missileCd -= dt * (overdrive > 0 ? 2.0f : 1.0f);
-    if (missileCd > 0) return;
-    missileCd = Balance::MissileInterval(lv);
+    cd.missileCd -= dt * (overdrive > 0 ? 2.0f : 1.0f);
+    if (cd.missileCd > 0) return;
+    cd.missileCd = Balance::MissileInterval(lv);
 
     const int r0 = std::max(FirstVisibleRow(), RowAt(8.6f));
     const int r1 = LastVisibleRow();
@@ -165,7 +165,7 @@ void Battle::Missiles(float dt) {
     for (int i = 0; i < count; i++) {
         int tc = -1, tr = -1;
         for (int t = 0; t < 14 && tc < 0; t++) {
-            const int col = rng.Next(36);
+            const int col = rng.Next(Balance::Cols);
             for (int r = r0; r <= r1; r++) {
                 if (!Occupied(col, r)) continue;
                 tc = col;
@@ -186,15 +186,15 @@ void Battle::Missiles(float dt) {
         ms.life = 0;
         ms.tc = tc;
         ms.tr = tr;
-        missiles.push_back(ms);
+        pools.missiles.push_back(ms);
         Emit(FxType::MissileLaunch, 18, 7, 3);
     }
 }
 
 void Battle::StepMissiles(float dt) {
     const int lv = std::max(1, Level(*this, GateType::Missile));
-    for (int i = static_cast<int>(missiles.size()) - 1; i >= 0; i--) {
-        Missile& m = missiles[i];
+    for (int i = static_cast<int>(pools.missiles.size()) - 1; i >= 0; i--) {
+        Missile& m = pools.missiles[i];
         m.life += dt;
         const Vec2 target{m.tc + 0.5f, GridY0() + m.tr + 0.5f};
         const Vec2 desired = (target - Vec2{m.x, m.y}).Normalized() * 34;
@@ -208,7 +208,7 @@ void Battle::StepMissiles(float dt) {
                           (m.life > 0.25f && Occupied(FloorToInt(m.x), RowAt(m.y)));
         if (!boom) continue;
         const Missile gone = m;
-        missiles.erase(missiles.begin() + i);
+        pools.missiles.erase(pools.missiles.begin() + i);
         Explode(gone.x, gone.y, Balance::MissileRadius(lv), DamageFactor() * Balance::MissileDamage(lv), false);
     }
 }
@@ -216,20 +216,20 @@ void Battle::StepMissiles(float dt) {
 void Battle::Wingmen(float dt) {
     const int n = WingCount();
     if (n == 0) return;
-    wingCd -= dt;
-    if (wingCd > 0) return;
+    cd.wingCd -= dt;
+    if (cd.wingCd > 0) return;
 
     const int lv = Level(*this, GateType::Wingman);
-    const int k = wingTurn % n;
-    wingTurn++;
-    wingCd = Balance::WingmanInterval(lv) / n;
+    const int k = cd.wingTurn % n;
+    cd.wingTurn++;
+    cd.wingCd = Balance::WingmanInterval(lv) / n;
     const Vec2 pos = WingPos(k);
 
     Vec2 dir = AimDir();
     int best = -1;
     float bestD = std::numeric_limits<float>::infinity();
-    for (int s = 0; s < static_cast<int>(spikes.size()); s++) {
-        const Spike& sp = spikes[s];
+    for (int s = 0; s < static_cast<int>(pools.spikes.size()); s++) {
+        const Spike& sp = pools.spikes[s];
         if (sp.delay > 0 || sp.kind == 4 || sp.y > 37 || sp.y < pos.y + 1) continue;
         const float d = (Vec2{sp.x, sp.y} - pos).SqrMagnitude();
         if (d < bestD) {
@@ -238,7 +238,7 @@ void Battle::Wingmen(float dt) {
         }
     }
     if (best >= 0) {
-        dir = (Vec2{spikes[best].x, spikes[best].y} - pos).Normalized();
+        dir = (Vec2{pools.spikes[best].x, pools.spikes[best].y} - pos).Normalized();
     } else {
         const int xc = static_cast<int>(pos.x);
         const int c0 = std::max(0, xc - 7), c1 = std::min(C - 1, xc + 7);
@@ -260,12 +260,12 @@ void Battle::Wingmen(float dt) {
         }
         if (found) dir = (target - pos).Normalized();
     }
-    wingAim[k] = dir;
+    cd.wingAim[k] = dir;
 
-    if (bulletCount >= Balance::MaxBullets) return;
+    if (pools.bulletCount >= Balance::MaxBullets) return;
     const Vec2 start = pos + dir * 1.2f;
     const Vec2 vel = dir * Balance::BulletSpeed;
-    bullets[bulletCount++] =
+    pools.bullets[pools.bulletCount++] =
         Bullet{start.x, start.y, vel.x, vel.y, (1 + 0.2f * lv) * DamageFactor(), 0, -1, false, true};
     Emit(FxType::Muzzle, pos.x, pos.y, 1, -1);
 }
@@ -273,9 +273,9 @@ void Battle::Wingmen(float dt) {
 void Battle::Plasma(float dt) {
     const int lv = Level(*this, GateType::Plasma);
     if (lv <= 0) return;
-    plasmaCd -= dt;
-    if (plasmaCd > 0) return;
-    plasmaCd = Balance::PlasmaInterval(lv);
+    cd.plasmaCd -= dt;
+    if (cd.plasmaCd > 0) return;
+    cd.plasmaCd = Balance::PlasmaInterval(lv);
 
     const Vec2 muzzle = Gun() + AimDir() * MuzzleDist();
     const Vec2 vel = AimDir() * Balance::PlasmaSpeed;
@@ -288,13 +288,13 @@ void Battle::Plasma(float dt) {
     o.dmg = DamageFactor() * Balance::PlasmaDamage(lv);
     o.tick = 0;
     o.life = 0;
-    orbs.push_back(o);
+    pools.orbs.push_back(o);
     Emit(FxType::MissileLaunch, muzzle.x, muzzle.y, 10);
 }
 
 void Battle::StepOrbs(float dt) {
-    for (int i = static_cast<int>(orbs.size()) - 1; i >= 0; i--) {
-        Orb& o = orbs[i];
+    for (int i = static_cast<int>(pools.orbs.size()) - 1; i >= 0; i--) {
+        Orb& o = pools.orbs[i];
         o.life += dt;
         o.x += o.vx * dt;
         o.y += o.vy * dt;
@@ -302,11 +302,11 @@ void Battle::StepOrbs(float dt) {
         // would pin an orb to the wall when the frame time varies.
         if (o.x < o.r / 2) {
             o.vx = std::fabs(o.vx);
-        } else if (o.x > 36 - o.r / 2) {
+        } else if (o.x > Balance::Cols - o.r / 2) {
             o.vx = -std::fabs(o.vx);
         }
         if (o.life > 6 || o.y > ViewTop + 3) {
-            orbs.erase(orbs.begin() + i);
+            pools.orbs.erase(pools.orbs.begin() + i);
             continue;
         }
         o.tick -= dt;
@@ -321,9 +321,9 @@ void Battle::StepOrbs(float dt) {
                 if (Vec2::Distance(CellCentre(c, r), {hit.x, hit.y}) <= hit.r) Damage(c, r, hit.dmg);
             }
         }
-        for (int s = static_cast<int>(spikes.size()) - 1; s >= 0; s--) {
-            if (s >= static_cast<int>(spikes.size())) continue;
-            if (Vec2::Distance({spikes[s].x, spikes[s].y}, {hit.x, hit.y}) < hit.r + spikes[s].r) {
+        for (int s = static_cast<int>(pools.spikes.size()) - 1; s >= 0; s--) {
+            if (s >= static_cast<int>(pools.spikes.size())) continue;
+            if (Vec2::Distance({pools.spikes[s].x, pools.spikes[s].y}, {hit.x, hit.y}) < hit.r + pools.spikes[s].r) {
                 HitSpike(s, 2 * hit.dmg);
             }
         }
@@ -331,7 +331,7 @@ void Battle::StepOrbs(float dt) {
 }
 
 int Battle::LaserBeams() const {
-    return laserTime > 0 ? Balance::LaserBeams(Level(*this, GateType::Laser)) : 0;
+    return cd.laserTime > 0 ? Balance::LaserBeams(Level(*this, GateType::Laser)) : 0;
 }
 
 float Battle::LaserAngle(int i) const {

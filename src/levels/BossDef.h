@@ -2,13 +2,18 @@
 #include <string>
 #include <vector>
 
-#include "battle/Mod.h"
+#include "levels/Mod.h"
 
 namespace lumo {
 
 // One boss: its name, the left half of its shape, and its phases.
 class BossDef {
 public:
+    // Core hit points of a big and of a mini-boss, per unit of the level's start hp and of `hp`,
+    // shared equally among its cores (Balance::BigCoreHp and MiniCoreHp).
+    static constexpr float BigCoreHp = 850;
+    static constexpr float MiniCoreHp = 230;
+
     std::string name;
     std::vector<std::string> half;  // top row first, all the same length
     std::vector<Mod> phases;

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "battle/BossDefs.h"
+#include "levels/BossDefs.h"
 #include "shared/Log.h"
 #include "shared/Random.h"
 
@@ -317,7 +317,7 @@ struct Gen {
             for (char ch : row)
                 if (ch == 'C' || ch == 'l' || ch == 'r') cores.insert(ch);
         const int n = std::max(1, static_cast<int>(cores.size()));
-        const float coreHp = (bigBoss ? 850.0f : 230.0f) * S * def.hp / static_cast<float>(n);
+        const float coreHp = (bigBoss ? BossDef::BigCoreHp : BossDef::MiniCoreHp) * S * def.hp / static_cast<float>(n);
 
         std::array<int, 128> slabOf{};  // template letter -> slab id
         const int count = static_cast<int>(rows.size());

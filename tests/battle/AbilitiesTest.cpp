@@ -36,18 +36,18 @@ TEST(Overdrive, StartsOnlyWithAFullChargeWhilePlayingAndIdle) {
     };
     for (const Case& c : cases) {
         auto b = MakeBattle(EmptyLevel(), 10);
-        b->charge = c.charge;
+        b->carry.charge = c.charge;
         b->overdrive = c.running;
         b->state = c.state;
         b->readyAnnounced = true;
         EXPECT_EQ(b->TryOverdrive(), c.starts) << c.charge << " " << c.running;
         if (c.starts) {
             EXPECT_FLOAT_EQ(b->overdrive, 6.5f);
-            EXPECT_FLOAT_EQ(b->charge, 0);
+            EXPECT_FLOAT_EQ(b->carry.charge, 0);
             EXPECT_FALSE(b->readyAnnounced);
             EXPECT_EQ(CountFx(*b, FxType::OverdriveOn), 1);
         } else {
-            EXPECT_FLOAT_EQ(b->charge, c.charge);
+            EXPECT_FLOAT_EQ(b->carry.charge, c.charge);
             EXPECT_FLOAT_EQ(b->overdrive, c.running);
             EXPECT_TRUE(b->readyAnnounced);
             EXPECT_TRUE(b->fx.empty());
@@ -63,13 +63,13 @@ TEST(Overdrive, PerkLengthensItAndTheReadyEventReturnsOnlyAfterIt) {
     LevelData L = EmptyLevel();
     for (int c = 0; c < 36; c++) PutData(L, c, 0, 1);
     auto b = MakeBattle(std::move(L), 10, lo);
-    b->charge = 520;
+    b->carry.charge = 520;
     ASSERT_TRUE(b->TryOverdrive());
     EXPECT_FLOAT_EQ(b->overdrive, 8);
     for (int c = 0; c < 10; c++) b->KillCell(c);
-    EXPECT_FLOAT_EQ(b->charge, 0);
+    EXPECT_FLOAT_EQ(b->carry.charge, 0);
     b->overdrive = 0;
-    b->charge = 519.5f;
+    b->carry.charge = 519.5f;
     b->KillCell(10);
     EXPECT_EQ(CountFx(*b, FxType::Ready), 1);
 }
@@ -100,16 +100,16 @@ TEST(Emp, SkipsRowsBelowTheFieldAndNeverReadsPastTheGrid) {
 
 TEST(Emp, DestroysShardsOutrightButOnlyWoundsTheChargeOrb) {
     auto b = MakeBattle(EmptyLevel(), 10);
-    b->spikes.push_back(Put(5, 40, 0));
-    b->spikes.push_back(Put(10, 40, 4, 30));
-    b->spikes.push_back(Put(15, 40, 2));
-    b->spikes.push_back(Put(20, 40, 3, 1e6f));
+    b->pools.spikes.push_back(Put(5, 40, 0));
+    b->pools.spikes.push_back(Put(10, 40, 4, 30));
+    b->pools.spikes.push_back(Put(15, 40, 2));
+    b->pools.spikes.push_back(Put(20, 40, 3, 1e6f));
     b->UseEmp();
-    ASSERT_EQ(b->spikes.size(), 1u);
-    EXPECT_EQ(b->spikes[0].kind, 4);
-    EXPECT_FLOAT_EQ(b->spikes[0].hp, 18);
+    ASSERT_EQ(b->pools.spikes.size(), 1u);
+    EXPECT_EQ(b->pools.spikes[0].kind, 4);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].hp, 18);
     EXPECT_EQ(CountFx(*b, FxType::SpikeDeath), 3);
-    EXPECT_EQ(b->score, 150);
+    EXPECT_EQ(b->carry.score, 150);
     EXPECT_EQ(b->fx.back().type, FxType::Shock);
 }
 
@@ -130,17 +130,17 @@ TEST(Emp, AMineItDestroysBlowsUpFiveHundredthsLater) {
     L.startHp = 3;
     PutData(L, 30, 30, 1000);  // far above the EMP's reach, next to the mine
     auto b = MakeBattle(std::move(L), 10);
-    b->spikes.push_back(Put(30.5f, 40.5f, 5));  // on the cell's centre
+    b->pools.spikes.push_back(Put(30.5f, 40.5f, 5));  // on the cell's centre
     b->UseEmp();
-    EXPECT_TRUE(b->spikes.empty());
-    ASSERT_EQ(b->pending.size(), 1u);
+    EXPECT_TRUE(b->pools.spikes.empty());
+    ASSERT_EQ(b->pools.pending.size(), 1u);
     EXPECT_FLOAT_EQ(Hp(*b, 30, 30), 1000);
     b->Update(0.04f);
     EXPECT_EQ(CountFx(*b, FxType::Explosion), 0);
     b->Update(0.02f);
     EXPECT_EQ(CountFx(*b, FxType::Explosion), 1);
     EXPECT_NEAR(Hp(*b, 30, 30), 1000 - 4 * 3, 1e-3);  // 4 x start hp at the centre
-    EXPECT_FLOAT_EQ(b->shield, b->maxShield);
+    EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield);
 }
 
 // ---------------------------------------------------------------- freeze
@@ -177,9 +177,9 @@ TEST(Orbital, SixStrikesLandLeftToRightAndCoverTheirColumnPlusTwo) {
         PutData(L, c, 39, 100);
     }
     auto b = MakeBattle(std::move(L), 10);  // rows 0..39 all visible
-    b->spikes.push_back(Put(18, 30, 0));
+    b->pools.spikes.push_back(Put(18, 30, 0));
     b->UseOrbital();
-    ASSERT_EQ(b->strikes.size(), 6u);
+    ASSERT_EQ(b->pools.strikes.size(), 6u);
     std::vector<std::pair<float, float>> landed;  // time, x
     float t = 0;
     for (int k = 0; k < 200; k++) {
@@ -190,7 +190,7 @@ TEST(Orbital, SixStrikesLandLeftToRightAndCoverTheirColumnPlusTwo) {
             if (f.type == FxType::Orbital) landed.push_back({t, f.x});
         }
     }
-    EXPECT_TRUE(b->strikes.empty());
+    EXPECT_TRUE(b->pools.strikes.empty());
     ASSERT_EQ(landed.size(), 6u);
     for (int i = 0; i < 6; i++) {
         EXPECT_NEAR(landed[i].first, 0.25f + 0.2f * i, 0.011f) << i;
@@ -201,7 +201,7 @@ TEST(Orbital, SixStrikesLandLeftToRightAndCoverTheirColumnPlusTwo) {
         EXPECT_FLOAT_EQ(Hp(*b, c, 5), covered ? 60 : 100) << "column " << c;
         EXPECT_FLOAT_EQ(Hp(*b, c, 39), covered ? 60 : 100) << "column " << c;
     }
-    EXPECT_FLOAT_EQ(b->spikes[0].hp, 100);  // strikes do not touch shards
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].hp, 100);  // strikes do not touch shards
 }
 
 // ---------------------------------------------------------------- revive
@@ -210,7 +210,7 @@ TEST(Revive, RefillsTheShieldPlaysOnAndClearsTheThreats) {
     LevelData L = EmptyLevel();
     PutData(L, 5, 0, 5);  // off the aim line: only the pulse reaches it
     auto b = MakeBattle(std::move(L), 10);
-    b->spikes.push_back(Put(18, 9, 0));
+    b->pools.spikes.push_back(Put(18, 9, 0));
     b->Hurt(50, 18, 7, Battle::HurtShard);
     b->Update(0.01f);
     ASSERT_EQ(b->state, BattleState::Lost);
@@ -219,8 +219,8 @@ TEST(Revive, RefillsTheShieldPlaysOnAndClearsTheThreats) {
     EXPECT_FLOAT_EQ(b->time, time);  // nothing runs after a loss
     b->Revive();
     EXPECT_EQ(b->state, BattleState::Playing);
-    EXPECT_FLOAT_EQ(b->shield, b->maxShield);
-    EXPECT_TRUE(b->spikes.empty());
+    EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield);
+    EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_EQ(b->L.kind[LevelData::Index(5, 0)], CellKind::Empty);
     EXPECT_EQ(b->fx.back().type, FxType::Shock);
     b->Update(0.01f);

@@ -53,29 +53,29 @@ TEST(AutoPilotAngle, StraightUpIsZeroAndTheAngleIsLimited) {
 
 TEST(AutoPilotShards, ChargeOrbAboveTheLineIsAlwaysChosen) {
     auto b = MakeBattle(EmptyLevel());
-    b->spikes.push_back(Shard(0, 18, 12));         // much nearer the gun
-    b->spikes.push_back(Shard(4, 30, 50, 2.5f));   // the charge orb, winding up
+    b->pools.spikes.push_back(Shard(0, 18, 12));         // much nearer the gun
+    b->pools.spikes.push_back(Shard(4, 30, 50, 2.5f));   // the charge orb, winding up
     ExpectPoint(AutoPilot::Pick(*b, 0), {30, 50});
 }
 
 TEST(AutoPilotShards, ShardsBelowTheLineAreIgnored) {
     auto b = MakeBattle(EmptyLevel());
-    b->spikes.push_back(Shard(4, 18, 8.4f));
-    b->spikes.push_back(Shard(0, 18, 8.49f));
+    b->pools.spikes.push_back(Shard(4, 18, 8.4f));
+    b->pools.spikes.push_back(Shard(0, 18, 8.49f));
     // Nothing else in view: the sweep at the top of the view.
     ExpectPoint(AutoPilot::Pick(*b, 0), {18, b->ViewTop});
-    b->spikes.push_back(Shard(0, 20, 8.5f));
+    b->pools.spikes.push_back(Shard(0, 20, 8.5f));
     ExpectPoint(AutoPilot::Pick(*b, 0), {20, 8.5f});
 }
 
 TEST(AutoPilotShards, MovingShardsAreLedWaitingOnesPenalised) {
     auto b = MakeBattle(EmptyLevel());
-    b->spikes.push_back(Shard(0, 18, 17, 0.5f));             // distance 10 + 12 for waiting
-    b->spikes.push_back(Shard(0, 18 + 9, 19, 0, {10, -20}));  // distance 15
+    b->pools.spikes.push_back(Shard(0, 18, 17, 0.5f));             // distance 10 + 12 for waiting
+    b->pools.spikes.push_back(Shard(0, 18 + 9, 19, 0, {10, -20}));  // distance 15
     ExpectPoint(AutoPilot::Pick(*b, 0), {27 + 1.2f, 19 - 2.4f});
 
-    b->spikes.pop_back();  // the waiting one alone: its own position, no lead
-    b->spikes[0].vx = 50;
+    b->pools.spikes.pop_back();  // the waiting one alone: its own position, no lead
+    b->pools.spikes[0].vx = 50;
     ExpectPoint(AutoPilot::Pick(*b, 0), {18, 17});
 }
 
@@ -83,7 +83,7 @@ TEST(AutoPilotShards, AFarShardComesAfterTheWallInFront) {
     LevelData L = EmptyLevel();
     PutData(L, 17, 2, 5);  // centre at y 12.5: 9.9 above the base
     auto b = MakeBattle(std::move(L), 10);
-    b->spikes.push_back(Shard(0, 18, 60));  // distance 53
+    b->pools.spikes.push_back(Shard(0, 18, 60));  // distance 53
     const float t = 0.3f;
     ExpectPoint(AutoPilot::Pick(*b, t), {18 + 1.6f * Sin(7 * t), 12.5f});
     // A wall 14 or more above the base no longer outranks a shard, however far.
@@ -129,11 +129,11 @@ TEST(AutoPilotGates, LowestGateThenTheWeakerPower) {
     AddSlab(L, 19, 8, 17, 5, CellKind::Gate, 10, GateType::Laser);
     AddSlab(L, 0, 20, 17, 5, CellKind::Gate, 10, GateType::Rapid);
     auto b = MakeBattle(std::move(L), 10);
-    b->power[static_cast<int>(GateType::Multi)] = 2;
+    b->carry.power[static_cast<int>(GateType::Multi)] = 2;
     const float t = 0.2f;
     // Gate cells are not a wall: the pair at row 8 is chosen, Laser (level 0) over Multi (2).
     ExpectPoint(AutoPilot::Pick(*b, t), {27.5f + 3 * Sin(4 * t), 20.5f});
-    b->power[static_cast<int>(GateType::Laser)] = 3;
+    b->carry.power[static_cast<int>(GateType::Laser)] = 3;
     ExpectPoint(AutoPilot::Pick(*b, t), {8.5f + 3 * Sin(4 * t), 20.5f});
 }
 
@@ -195,13 +195,13 @@ TEST(AutoPilotBoss, GuardsFirstThenTheOpenCoreThenAUsefulGate) {
     auto b = Arrived(std::move(L));
     const float t = 0.5f;
     const float sway = 0.8f * Sin(3 * t);
-    b->power[static_cast<int>(GateType::Wingman)] = 5;  // a gate not worth shooting
+    b->carry.power[static_cast<int>(GateType::Wingman)] = 5;  // a gate not worth shooting
     ExpectPoint(AutoPilot::Pick(*b, t), {15 + sway, b->GridY0() + 35.5f});
 
-    Destroy(*b, *b->guards[0]);
+    Destroy(*b, *b->boss.guards[0]);
     ExpectPoint(AutoPilot::Pick(*b, t), {18 + sway, b->GridY0() + 34});
 
-    b->power[static_cast<int>(GateType::Wingman)] = 4;
+    b->carry.power[static_cast<int>(GateType::Wingman)] = 4;
     ExpectPoint(AutoPilot::Pick(*b, t), {6.5f + sway, b->GridY0() + 12});
 }
 
@@ -209,11 +209,11 @@ TEST(AutoPilotBoss, NothingToShootOnTheBossFallsBackToAFarShard) {
     LevelData L = BossLevel({Mod::Twin});
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    b->bossHover = false;  // not arrived: the boss is no candidate, the hull is the wall
+    b->boss.bossHover = false;  // not arrived: the boss is no candidate, the hull is the wall
     const Vec2 sweep = AutoPilot::Pick(*b, 0);
     EXPECT_NEAR(sweep.y, b->GridY0() + testing::BandRow + 0.5f, 1e-4);
-    b->bossHover = true;
-    b->spikes.push_back(Shard(0, 30, 70));
+    b->boss.bossHover = true;
+    b->pools.spikes.push_back(Shard(0, 30, 70));
     ExpectPoint(AutoPilot::Pick(*b, 0), {18, b->GridY0() + 34});  // the open core beats the far shard
     b->bossDying = true;
     ExpectPoint(AutoPilot::Pick(*b, 0), {30, 70});

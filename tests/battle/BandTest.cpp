@@ -39,28 +39,28 @@ LevelData BigBand() {
 
 TEST(BandShift, BigBossPatrolsBetweenItsLimitsAndTurnsAtThem) {
     auto b = Arrived(BigBand());
-    b->bossDir = 1;
+    b->boss.bossDir = 1;
     int lo = 0, hi = 0, turns = 0;
-    int dir = b->bossDir;
+    int dir = b->boss.bossDir;
     for (int i = 0; i < 60 * 20; i++) {
         b->Patrol(1 / 60.0f);
-        lo = std::min(lo, b->bossApplied);
-        hi = std::max(hi, b->bossApplied);
-        ASSERT_LE(std::abs(b->bossApplied), b->L.bossSpan);
-        ASSERT_LT(std::fabs(b->bossShift), 1.0f);
-        if (b->bossDir != dir) {
+        lo = std::min(lo, b->boss.bossApplied);
+        hi = std::max(hi, b->boss.bossApplied);
+        ASSERT_LE(std::abs(b->boss.bossApplied), b->L.bossSpan);
+        ASSERT_LT(std::fabs(b->boss.bossShift), 1.0f);
+        if (b->boss.bossDir != dir) {
             turns++;
-            dir = b->bossDir;
-            EXPECT_FLOAT_EQ(b->bossShift, 0) << "no fraction right after a turn";
-            EXPECT_EQ(std::abs(b->bossApplied), 5);
+            dir = b->boss.bossDir;
+            EXPECT_FLOAT_EQ(b->boss.bossShift, 0) << "no fraction right after a turn";
+            EXPECT_EQ(std::abs(b->boss.bossApplied), 5);
         }
     }
     EXPECT_EQ(lo, -5);
     EXPECT_EQ(hi, 5);
     EXPECT_GE(turns, 2);
     // The band and the core moved together.
-    EXPECT_EQ(b->L.KindAt(17 + b->bossApplied, 33), CellKind::Core);
-    EXPECT_EQ(b->core->x, 17 + b->bossApplied);
+    EXPECT_EQ(b->L.KindAt(17 + b->boss.bossApplied, 33), CellKind::Core);
+    EXPECT_EQ(b->boss.core->x, 17 + b->boss.bossApplied);
     EXPECT_EQ(b->remaining, Occupied(*b));
 }
 
@@ -70,22 +70,22 @@ TEST(BandShift, ShiftFailsAtTheSpanAndAtAnOccupiedEdgeColumn) {
     const auto kinds = b->L.kind;
     EXPECT_FALSE(b->ShiftBoss(1));
     EXPECT_EQ(b->L.kind, kinds);
-    EXPECT_EQ(b->bossApplied, 5);
+    EXPECT_EQ(b->boss.bossApplied, 5);
 
     // A mini-boss may travel 11, but not into a cell on the edge column.
     LevelData L = BossLevel({Mod::Patrol});
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     PutData(L, 35, BandRow + 3, 5);
     auto m = Arrived(std::move(L));
-    m->bossDir = 1;
-    m->bossX = 0.99f;
+    m->boss.bossDir = 1;
+    m->boss.bossX = 0.99f;
     m->Patrol(0.01f);
-    EXPECT_EQ(m->bossApplied, 0);
-    EXPECT_EQ(m->bossDir, -1);
-    EXPECT_FLOAT_EQ(m->bossX, 0);
-    EXPECT_FLOAT_EQ(m->bossShift, 0);
+    EXPECT_EQ(m->boss.bossApplied, 0);
+    EXPECT_EQ(m->boss.bossDir, -1);
+    EXPECT_FLOAT_EQ(m->boss.bossX, 0);
+    EXPECT_FLOAT_EQ(m->boss.bossShift, 0);
     m->Patrol(0.5f);
-    EXPECT_EQ(m->bossApplied, -1);
+    EXPECT_EQ(m->boss.bossApplied, -1);
 }
 
 TEST(BandShift, FastBossMutatorAndChapterSpeedThePatrolUp) {
@@ -96,9 +96,9 @@ TEST(BandShift, FastBossMutatorAndChapterSpeedThePatrolUp) {
         L.chapter = c.chapter;
         if (c.fast) L.mut = Mutator::FastBoss;
         auto b = Arrived(std::move(L));
-        b->bossDir = 1;
+        b->boss.bossDir = 1;
         b->Patrol(0.1f);
-        EXPECT_NEAR(b->bossX, c.speed * 0.1f, 1e-5) << c.chapter;
+        EXPECT_NEAR(b->boss.bossX, c.speed * 0.1f, 1e-5) << c.chapter;
     }
 }
 
@@ -140,7 +140,7 @@ TEST(BandShift, DeadCoreCellsTravelWithTheirIdsAndRegrowWhereTheBossIsNow) {
     AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
     AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    Slab& a = *b->cores[0];
+    Slab& a = *b->boss.cores[0];
     Destroy(*b, a);
     for (int i = 0; i < 3; i++) ASSERT_TRUE(b->ShiftBoss(1));
     EXPECT_EQ(a.x, 16);
@@ -167,7 +167,7 @@ TEST(BandShell, RebuildAfterAMoveRestoresTheHullWhereTheBossIsNow) {
     b->RebuildShell();
     EXPECT_EQ(b->L.KindAt(4, BandRow), CellKind::Shell);
     EXPECT_EQ(b->L.KindAt(5, BandRow), CellKind::Shell);
-    EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(4, BandRow)], b->shellHp[6]);
+    EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(4, BandRow)], b->boss.shellHp[6]);
     EXPECT_FLOAT_EQ(b->heat[LevelData::Index(4, BandRow)], 1);
     EXPECT_NE(std::find(b->hot.begin(), b->hot.end(), LevelData::Index(4, BandRow)), b->hot.end());
     for (int c = 0; c < Battle::C; c++) {
@@ -181,12 +181,12 @@ TEST(BandShell, RebuildNeverWritesOverACoreOrAnOccupiedCell) {
     AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
     AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    Slab& a = *b->cores[0];
+    Slab& a = *b->boss.cores[0];
     Destroy(*b, a);
     // Pretend the hull had cells where the dead core and a mason wall now are.
-    b->shellKind[(33 - BandRow) * Battle::C + 13] = CellKind::Shell;
-    b->shellHp[(33 - BandRow) * Battle::C + 13] = 7;
-    b->shellKind[(32 - BandRow) * Battle::C + 20] = CellKind::Shell;
+    b->boss.shellKind[(33 - BandRow) * Battle::C + 13] = CellKind::Shell;
+    b->boss.shellHp[(33 - BandRow) * Battle::C + 13] = 7;
+    b->boss.shellKind[(32 - BandRow) * Battle::C + 20] = CellKind::Shell;
     b->PutCell(20, 32, CellKind::Data, 3, 3);
     b->Damage(12, BandRow, 1e6f);
     b->RebuildShell();
@@ -235,7 +235,7 @@ TEST(BandGate, DropGateReplacesCellsAndKeepsRemainingConsistent) {
 
     // Breaking it grants the power and empties all 52 cells.
     b->Damage(8, 22, 1e6f);
-    EXPECT_EQ(b->power[static_cast<int>(GateType::Laser)], 1);
+    EXPECT_EQ(b->carry.power[static_cast<int>(GateType::Laser)], 1);
     EXPECT_EQ(b->remaining, before - 2);
     EXPECT_EQ(b->remaining, Occupied(*b));
 }
@@ -268,9 +268,9 @@ TEST(BandRotor, TwelveCellGapTravelsAroundTheCoreAndNeverTouchesIt) {
 
     for (int tick = 1; tick <= 30; tick++) {
         b->Rotor(0.22f, 1);
-        ASSERT_EQ(b->rotorPos, tick % 28);
+        ASSERT_EQ(b->boss.rotorPos, tick % 28);
         for (int i = 0; i < 28; i++) {
-            const bool gap = (28 + i - b->rotorPos) % 28 < 12;
+            const bool gap = (28 + i - b->boss.rotorPos) % 28 < 12;
             const int c = ring[i].first, r = ring[i].second;
             ASSERT_EQ(b->L.KindAt(c, r), gap ? CellKind::Empty : CellKind::Armor) << "tick " << tick << " entry " << i;
             if (!gap) {
@@ -291,16 +291,16 @@ TEST(BandRotor, TwelveCellGapTravelsAroundTheCoreAndNeverTouchesIt) {
 TEST(BandRotor, TicksAtTheAttackRateAndStopsWithTheCore) {
     auto b = RotorBoss();
     b->Rotor(0.01f, 1);
-    EXPECT_EQ(b->rotorPos, 1);
+    EXPECT_EQ(b->boss.rotorPos, 1);
     b->Rotor(0.1f, 2);  // 0.22 - 0.2
-    EXPECT_EQ(b->rotorPos, 1);
+    EXPECT_EQ(b->boss.rotorPos, 1);
     b->Rotor(0.011f, 2);
-    EXPECT_EQ(b->rotorPos, 2);
+    EXPECT_EQ(b->boss.rotorPos, 2);
 
-    b->core->alive = false;
-    b->rotorT = 0;
+    b->boss.core->alive = false;
+    b->boss.rotorT = 0;
     b->Rotor(1, 1);
-    EXPECT_EQ(b->rotorPos, 2);
+    EXPECT_EQ(b->boss.rotorPos, 2);
 }
 
 TEST(BandMason, LaysAWallUnderTheBossAndStacksTheNextOneBelow) {
@@ -322,7 +322,7 @@ TEST(BandMason, LaysAWallUnderTheBossAndStacksTheNextOneBelow) {
     ASSERT_EQ(CountFx(*b, FxType::Warn), 1);
     EXPECT_FLOAT_EQ(b->fx.back().x, 18);
     EXPECT_FLOAT_EQ(b->fx.back().y, b->GridY0() + n);
-    EXPECT_FLOAT_EQ(b->masonT, 1.1f);
+    EXPECT_FLOAT_EQ(b->boss.masonT, 1.1f);
     EXPECT_EQ(b->remaining, Occupied(*b));
 
     b->Mason(0.55f, 2);
@@ -336,8 +336,8 @@ TEST(BandMason, ColumnRoundsHalvesToEvenAndStaysInBounds) {
         LevelData L = BossLevel({Mod::Mason});
         AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
         auto b = Arrived(std::move(L));
-        b->bossApplied = c.applied;
-        b->bossShift = c.shift;
+        b->boss.bossApplied = c.applied;
+        b->boss.bossShift = c.shift;
         b->Mason(0.01f, 1);
         EXPECT_EQ(b->L.KindAt(c.column + 3, BandRow - 1), CellKind::Data) << c.applied << " " << c.shift;
         EXPECT_EQ(b->L.KindAt(c.column + 4, BandRow - 1), CellKind::Empty);
@@ -350,7 +350,7 @@ TEST(BandMason, StopsWhenTheColumnIsFilledDownToTheTurret) {
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     for (int r = 2; r < BandRow; r++) PutData(L, 18, r, 5);
     auto b = MakeBattle(std::move(L), 1);  // row 1's bottom at y 2, below the turret's base
-    b->bossHover = true;
+    b->boss.bossHover = true;
     b->BossArrive();
     const int before = b->remaining;
     b->Mason(0.01f, 1);
@@ -366,12 +366,12 @@ TEST(BandBlink, GoesOutThenJumpsAndBouncesAtTheBandLimit) {
         AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
         auto b = Arrived(std::move(L));
 
-        b->blinkT = 3.15f;
+        b->boss.blinkT = 3.15f;
         b->Blink(0.05f);
-        ASSERT_TRUE(b->bossBlink);
+        ASSERT_TRUE(b->boss.bossBlink);
         EXPECT_EQ(CountFx(*b, FxType::Swap), 1);
         EXPECT_FALSE(b->Damage(17, 33, 10)) << "the blinking band cannot be hit";
-        EXPECT_FLOAT_EQ(b->core->hp, 100);
+        EXPECT_FLOAT_EQ(b->boss.core->hp, 100);
 
         // Predict the jump from the same draws, then start one column short of the limit in
         // the jump's direction so the second step bounces.
@@ -381,17 +381,17 @@ TEST(BandBlink, GoesOutThenJumpsAndBouncesAtTheBandLimit) {
         const int span = b->L.bossSpan;
         for (int i = 0; i < span - 1; i++) ASSERT_TRUE(b->ShiftBoss(dir));
 
-        b->blinkT = 4.96f;
+        b->boss.blinkT = 4.96f;
         b->fx.clear();
         b->Blink(0.05f);
-        EXPECT_FALSE(b->bossBlink);
-        EXPECT_FLOAT_EQ(b->blinkT, 0);
-        EXPECT_EQ(b->bossApplied, dir * (span - k + 1)) << "k " << k << " dir " << dir;
-        EXPECT_FLOAT_EQ(b->bossX, static_cast<float>(b->bossApplied));
-        EXPECT_FLOAT_EQ(b->bossShift, 0);
+        EXPECT_FALSE(b->boss.bossBlink);
+        EXPECT_FLOAT_EQ(b->boss.blinkT, 0);
+        EXPECT_EQ(b->boss.bossApplied, dir * (span - k + 1)) << "k " << k << " dir " << dir;
+        EXPECT_FLOAT_EQ(b->boss.bossX, static_cast<float>(b->boss.bossApplied));
+        EXPECT_FLOAT_EQ(b->boss.bossShift, 0);
         EXPECT_EQ(CountFx(*b, FxType::Swap), 1);
-        EXPECT_EQ(b->volley, 3) << "three spike volleys";
-        EXPECT_EQ(b->core->x, 17 + b->bossApplied);
+        EXPECT_EQ(b->boss.volley, 3) << "three spike volleys";
+        EXPECT_EQ(b->boss.core->x, 17 + b->boss.bossApplied);
         EXPECT_EQ(b->remaining, Occupied(*b));
     }
 }
@@ -400,10 +400,10 @@ TEST(BandBlink, PatrolPausesWhileBlinking) {
     LevelData L = BossLevel({Mod::Blink | Mod::Patrol});
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    b->bossBlink = true;
-    b->blinkT = 3.5f;
+    b->boss.bossBlink = true;
+    b->boss.blinkT = 3.5f;
     b->BossUpdate(0.05f);
-    EXPECT_FLOAT_EQ(b->bossX, 0);
+    EXPECT_FLOAT_EQ(b->boss.bossX, 0);
 }
 
 }  // namespace

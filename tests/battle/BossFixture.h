@@ -32,13 +32,13 @@ inline LevelData BossLevel(std::initializer_list<Mod> phases, bool big = false) 
 inline std::unique_ptr<Battle> Arrived(LevelData L) {
     const float hover = L.big ? 35.0f : 39.0f;
     auto b = MakeBattle(std::move(L), hover - BandRow);
-    b->bossHover = true;
+    b->boss.bossHover = true;
     b->BossArrive();
     b->fx.clear();
     return b;
 }
 
-inline Slab& Core(Battle& b, int k = 0) { return *b.cores[k]; }
+inline Slab& Core(Battle& b, int k = 0) { return *b.boss.cores[k]; }
 
 // Destroys a core or generator by damaging one of its cells (stun and freeze do not matter).
 inline void Destroy(Battle& b, const Slab& s) { b.Damage(s.x, s.y, 1e9f); }

@@ -39,14 +39,14 @@ int FirstCell(const Battle& b, CellKind k) {
 }
 
 // Puts the band's bottom `above` units over the hover height.
-void NearArrival(Battle& b, float above) { b.scroll = b.ViewTop + 1 - (b.hoverY + above - b.L.bossRow); }
+void NearArrival(Battle& b, float above) { b.scroll = b.ViewTop + 1 - (b.boss.hoverY + above - b.L.bossRow); }
 
 TEST(BossArrival, BandDeflectsEveryHitBeforeArrival) {
     for (int level : {5, 1}) {
         Battle b(LevelGen::Generate(level), {});
-        ASSERT_FALSE(b.cores.empty()) << level;
+        ASSERT_FALSE(b.boss.cores.empty()) << level;
         NearArrival(b, 2);
-        const Slab& core = *b.core;
+        const Slab& core = *b.boss.core;
         const float coreHp = core.hp;
         const int shell = FirstCell(b, CellKind::Shell);
         const int coreCell = FirstCell(b, CellKind::Core);
@@ -63,11 +63,11 @@ TEST(BossArrival, BandDeflectsEveryHitBeforeArrival) {
 
         // A bullet flying into the hull is spent without damage.
         const int c = shell % Battle::C, r = shell / Battle::C;
-        b.bullets[0] = Bullet{c + 0.5f, b.GridY0() + r - 0.2f, 0, 62, 50, 0, -1, false, false};
-        b.bulletCount = 1;
+        b.pools.bullets[0] = Bullet{c + 0.5f, b.GridY0() + r - 0.2f, 0, 62, 50, 0, -1, false, false};
+        b.pools.bulletCount = 1;
         b.deflectFx = false;
         b.StepBullets(0.01f);
-        EXPECT_EQ(b.bulletCount, 0);
+        EXPECT_EQ(b.pools.bulletCount, 0);
         EXPECT_FLOAT_EQ(b.L.hp[shell], shellHp);
     }
 }
@@ -75,34 +75,34 @@ TEST(BossArrival, BandDeflectsEveryHitBeforeArrival) {
 TEST(BossArrival, ScrollStopsAtHoverHeightAndScalesTheBoss) {
     for (int level : {5, 1}) {
         Battle b(LevelGen::Generate(level), {});
-        b.shield = 1e9f;
-        b.power[static_cast<int>(GateType::Multi)] = 2;
-        b.power[static_cast<int>(GateType::Missile)] = 1;
-        b.power[static_cast<int>(GateType::Pierce)] = 3;
-        b.power[static_cast<int>(GateType::Shield)] = 5;  // does not count
+        b.carry.shield = 1e9f;
+        b.carry.power[static_cast<int>(GateType::Multi)] = 2;
+        b.carry.power[static_cast<int>(GateType::Missile)] = 1;
+        b.carry.power[static_cast<int>(GateType::Pierce)] = 3;
+        b.carry.power[static_cast<int>(GateType::Shield)] = 5;  // does not count
         const float m = 1 + 0.3f * 2 + 0.25f * 1 + 0.1f * 3;
         const float h = 0.4f + 0.45f * m;
-        const float coreMax = b.core->maxHp;
+        const float coreMax = b.boss.core->maxHp;
         const int shell = FirstCell(b, CellKind::Shell);
         ASSERT_GE(shell, 0);
         const float shellHp = b.L.hp[shell];
 
         NearArrival(b, 0.5f);
         int steps = 0;
-        while (!b.bossHover && steps < 600) {
+        while (!b.boss.bossHover && steps < 600) {
             b.fx.clear();
             b.Update(1 / 60.0f);
             steps++;
         }
-        ASSERT_TRUE(b.bossHover) << level;
+        ASSERT_TRUE(b.boss.bossHover) << level;
         EXPECT_EQ(CountFx(b, FxType::BossArrive), 1);
         const float bottom = b.GridY0() + b.L.bossRow;
-        EXPECT_LE(bottom, b.hoverY);
-        EXPECT_GT(bottom, b.hoverY - 3.5f * b.L.speed / 60.0f - 1e-3f);
-        EXPECT_FLOAT_EQ(b.core->maxHp, m * coreMax);
+        EXPECT_LE(bottom, b.boss.hoverY);
+        EXPECT_GT(bottom, b.boss.hoverY - 3.5f * b.L.speed / 60.0f - 1e-3f);
+        EXPECT_FLOAT_EQ(b.boss.core->maxHp, m * coreMax);
         EXPECT_FLOAT_EQ(b.hp0[shell], h * shellHp);
-        ASSERT_EQ(b.shellKind.size(), static_cast<size_t>(b.L.bossH) * Battle::C);
-        EXPECT_EQ(b.shellKind[(shell / Battle::C - b.L.bossRow) * Battle::C + shell % Battle::C], CellKind::Shell);
+        ASSERT_EQ(b.boss.shellKind.size(), static_cast<size_t>(b.L.bossH) * Battle::C);
+        EXPECT_EQ(b.boss.shellKind[(shell / Battle::C - b.L.bossRow) * Battle::C + shell % Battle::C], CellKind::Shell);
 
         const float scroll = b.scroll;
         for (int i = 0; i < 30; i++) b.Update(1 / 60.0f);
@@ -119,9 +119,9 @@ TEST(BossPhases, ThresholdsFollowTheCoresRemainingShare) {
         L.def.phases.assign(static_cast<size_t>(c.phases), Mod::None);
         AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
         auto b = Arrived(std::move(L));
-        b->core->hp = c.share * b->core->maxHp;
+        b->boss.core->hp = c.share * b->boss.core->maxHp;
         b->BossUpdate(0.01f);
-        EXPECT_EQ(b->bossPhase, c.phase) << c.phases << " phases at " << c.share;
+        EXPECT_EQ(b->boss.bossPhase, c.phase) << c.phases << " phases at " << c.share;
         EXPECT_EQ(CountFx(*b, FxType::PhaseShift), c.phase > 0 ? 1 : 0);
     }
 }
@@ -132,15 +132,15 @@ TEST(BossPhases, BigHitSkipsAPhaseAndPhasesNeverGoBack) {
     auto b = Arrived(std::move(L));
     b->Damage(17, 33, 75);
     b->BossUpdate(0.01f);
-    EXPECT_EQ(b->bossPhase, 2);
+    EXPECT_EQ(b->boss.bossPhase, 2);
     ASSERT_EQ(CountFx(*b, FxType::PhaseShift), 1);
     EXPECT_FLOAT_EQ(Last(*b, FxType::PhaseShift)->a, 2);
-    EXPECT_NEAR(b->stun, 1.2f - 0.01f, 1e-6);
+    EXPECT_NEAR(b->boss.stun, 1.2f - 0.01f, 1e-6);
 
-    b->core->hp = b->core->maxHp;
+    b->boss.core->hp = b->boss.core->maxHp;
     b->fx.clear();
     b->BossUpdate(0.01f);
-    EXPECT_EQ(b->bossPhase, 2);
+    EXPECT_EQ(b->boss.bossPhase, 2);
     EXPECT_EQ(CountFx(*b, FxType::PhaseShift), 0);
 }
 
@@ -153,20 +153,20 @@ TEST(BossPhases, PhaseChangeClearsShardsResetsTimersAndRestoresTheHull) {
     b->Damage(12, BandRow, 1e6f);  // a hull cell
     ASSERT_EQ(b->L.KindAt(12, BandRow), CellKind::Empty);
     const int before = b->remaining;
-    b->tSpike = 0.4f;
-    b->bossBlink = true;
+    b->boss.tSpike = 0.4f;
+    b->boss.bossBlink = true;
     b->fx.clear();
 
     b->NextPhase(1);
-    EXPECT_TRUE(b->spikes.empty());
+    EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_EQ(CountFx(*b, FxType::SpikeDeath), 2);
     EXPECT_FLOAT_EQ(b->fx.front().a, 0) << "shards cleared by a phase pay nothing";
-    EXPECT_TRUE(b->pending.empty()) << "a cleared mine leaves no blast";
-    EXPECT_FLOAT_EQ(b->tSpike, 2);
-    EXPECT_FLOAT_EQ(b->tCharge, 4);
-    EXPECT_FLOAT_EQ(b->tSlam, 6);
-    EXPECT_FALSE(b->bossBlink);
-    EXPECT_FLOAT_EQ(b->stun, 1.2f);
+    EXPECT_TRUE(b->pools.pending.empty()) << "a cleared mine leaves no blast";
+    EXPECT_FLOAT_EQ(b->boss.tSpike, 2);
+    EXPECT_FLOAT_EQ(b->boss.tCharge, 4);
+    EXPECT_FLOAT_EQ(b->boss.tSlam, 6);
+    EXPECT_FALSE(b->boss.bossBlink);
+    EXPECT_FLOAT_EQ(b->boss.stun, 1.2f);
     EXPECT_EQ(b->L.KindAt(12, BandRow), CellKind::Shell);
     EXPECT_EQ(b->remaining, before + 1);
     EXPECT_EQ(b->remaining, Occupied(*b));
@@ -188,7 +188,7 @@ TEST(BossPhases, BigBossDropsTwoDifferentGatesItCanStillUse) {
         int maxed = 0;
         for (int g = 0; g < GateTypeCount && maxed < c.maxed; g++) {
             if (static_cast<GateType>(g) == GateType::Shield) continue;
-            b->power[g] = 5;
+            b->carry.power[g] = 5;
             maxed++;
         }
         b->NextPhase(1);
@@ -205,7 +205,7 @@ TEST(BossPhases, BigBossDropsTwoDifferentGatesItCanStillUse) {
         EXPECT_NE(left.gate, right.gate);
         for (const Slab* s : {&left, &right}) {
             const int g = static_cast<int>(s->gate);
-            EXPECT_TRUE(s->gate == GateType::Shield || b->power[g] <= 4);
+            EXPECT_TRUE(s->gate == GateType::Shield || b->carry.power[g] <= 4);
             EXPECT_FLOAT_EQ(s->maxHp, 26 * b->L.startHp);
         }
         EXPECT_EQ(b->remaining, Occupied(*b));
@@ -217,16 +217,16 @@ TEST(BossPhases, GeneratedBigBossHalfDownChangesPhaseAndDropsGates) {
         Battle b(LevelGen::Generate(level), {});
         ASSERT_TRUE(b.L.big);
         ASSERT_EQ(b.L.def.phases.size(), 2u);
-        b.shield = 1e9f;
+        b.carry.shield = 1e9f;
         NearArrival(b, 0.01f);
-        for (int i = 0; i < 10 && !b.bossHover; i++) b.Update(1 / 60.0f);
-        ASSERT_TRUE(b.bossHover) << level;
+        for (int i = 0; i < 10 && !b.boss.bossHover; i++) b.Update(1 / 60.0f);
+        ASSERT_TRUE(b.boss.bossHover) << level;
         const size_t slabs = b.L.slabs.size();
         // Take every core to just under half its hit points.
-        for (Slab* c : b.cores) c->hp = c->maxHp * 0.499f;
+        for (Slab* c : b.boss.cores) c->hp = c->maxHp * 0.499f;
         b.fx.clear();
         b.BossUpdate(1 / 60.0f);
-        EXPECT_EQ(b.bossPhase, 1) << level;
+        EXPECT_EQ(b.boss.bossPhase, 1) << level;
         EXPECT_EQ(CountFx(b, FxType::PhaseShift), 1);
         if (b.L.bossRow - 9 > 0) {
             ASSERT_EQ(b.L.slabs.size(), slabs + 2) << level;
@@ -241,7 +241,7 @@ TEST(BossPhases, NoGatesWhileASlamIsUnderWay) {
     LevelData L = BossLevel({Mod::None, Mod::None}, true);
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    b->slamming = true;
+    b->boss.slamming = true;
     b->NextPhase(1);
     EXPECT_EQ(b->L.slabs.size(), 2u);
 }
@@ -252,9 +252,9 @@ TEST(BossTwin, OnlyTheOpenCoreTakesDamageAndTheCoresSwapEveryFiveSeconds) {
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    Slab& a = *b->cores[0];
-    Slab& c1 = *b->cores[1];
-    ASSERT_EQ(b->twinOpen, &a);
+    Slab& a = *b->boss.cores[0];
+    Slab& c1 = *b->boss.cores[1];
+    ASSERT_EQ(b->boss.twinOpen, &a);
 
     b->Damage(c1.x, c1.y, 10);
     EXPECT_FLOAT_EQ(c1.hp, 100);
@@ -263,10 +263,10 @@ TEST(BossTwin, OnlyTheOpenCoreTakesDamageAndTheCoresSwapEveryFiveSeconds) {
     EXPECT_FLOAT_EQ(a.hp, 90);
 
     for (int i = 0; i < 19; i++) b->BossUpdate(0.25f);
-    EXPECT_EQ(b->twinOpen, &a);
+    EXPECT_EQ(b->boss.twinOpen, &a);
     b->fx.clear();
     b->BossUpdate(0.25f);
-    ASSERT_EQ(b->twinOpen, &c1);
+    ASSERT_EQ(b->boss.twinOpen, &c1);
     ASSERT_EQ(CountFx(*b, FxType::Swap), 1);
     EXPECT_FLOAT_EQ(b->fx.back().x, b->SlabCentre(c1).x);
     b->deflectFx = false;
@@ -276,7 +276,7 @@ TEST(BossTwin, OnlyTheOpenCoreTakesDamageAndTheCoresSwapEveryFiveSeconds) {
     // Destroying the open core opens the first living core at once.
     Destroy(*b, c1);
     EXPECT_FALSE(c1.alive);
-    EXPECT_EQ(b->twinOpen, &a);
+    EXPECT_EQ(b->boss.twinOpen, &a);
     b->Damage(a.x, a.y, 10);
     EXPECT_FLOAT_EQ(a.hp, 80);
 }
@@ -287,15 +287,15 @@ TEST(BossTwin, SwapSkipsDeadCoresAndWraps) {
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    b->twinOpen = b->cores[1];
-    Destroy(*b, *b->cores[1]);
-    EXPECT_EQ(b->twinOpen, b->cores[0]);
-    b->twinT = 5;
+    b->boss.twinOpen = b->boss.cores[1];
+    Destroy(*b, *b->boss.cores[1]);
+    EXPECT_EQ(b->boss.twinOpen, b->boss.cores[0]);
+    b->boss.twinT = 5;
     b->BossUpdate(0.01f);
-    EXPECT_EQ(b->twinOpen, b->cores[2]);
-    b->twinT = 5;
+    EXPECT_EQ(b->boss.twinOpen, b->boss.cores[2]);
+    b->boss.twinT = 5;
     b->BossUpdate(0.01f);
-    EXPECT_EQ(b->twinOpen, b->cores[0]);
+    EXPECT_EQ(b->boss.twinOpen, b->boss.cores[0]);
 }
 
 TEST(BossGuard, CoresDeflectUntilTheGuardsFallAndTheGuardsReturnAfterTenSeconds) {
@@ -304,23 +304,23 @@ TEST(BossGuard, CoresDeflectUntilTheGuardsFallAndTheGuardsReturnAfterTenSeconds)
     AddSlab(L, 14, 35, 2, 1, CellKind::Generator, 9);
     AddSlab(L, 20, 35, 2, 1, CellKind::Generator, 9);
     auto b = Arrived(std::move(L));
-    ASSERT_EQ(b->guards.size(), 2u);
-    Slab& core = *b->core;
-    Slab& g1 = *b->guards[0];
-    Slab& g2 = *b->guards[1];
+    ASSERT_EQ(b->boss.guards.size(), 2u);
+    Slab& core = *b->boss.core;
+    Slab& g1 = *b->boss.guards[0];
+    Slab& g2 = *b->boss.guards[1];
 
     b->Damage(17, 33, 10);
     EXPECT_FLOAT_EQ(core.hp, 100);
     Destroy(*b, g1);
-    EXPECT_FLOAT_EQ(b->guardDown, 0) << "one guard still stands";
+    EXPECT_FLOAT_EQ(b->boss.guardDown, 0) << "one guard still stands";
     b->Damage(17, 33, 10);
     EXPECT_FLOAT_EQ(core.hp, 100);
 
-    const int64_t score = b->score;
+    const int64_t score = b->carry.score;
     b->fx.clear();
     Destroy(*b, g2);
-    EXPECT_FLOAT_EQ(b->guardDown, Balance::GuardDownTime);
-    EXPECT_EQ(b->score, score + 300);
+    EXPECT_FLOAT_EQ(b->boss.guardDown, Balance::GuardDownTime);
+    EXPECT_EQ(b->carry.score, score + 300);
     EXPECT_EQ(CountFx(*b, FxType::GenBreak), 1);
     ASSERT_NE(Last(*b, FxType::Interrupt), nullptr);
     EXPECT_EQ(Last(*b, FxType::Interrupt)->tint, 9);
@@ -348,12 +348,12 @@ TEST(BossRegrow, ADestroyedCoreComesBackOnceWithHalfItsHp) {
     AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
     AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    Slab& a = *b->cores[0];
-    const int64_t score = b->score;
+    Slab& a = *b->boss.cores[0];
+    const int64_t score = b->carry.score;
     Destroy(*b, a);
     EXPECT_FALSE(a.alive);
     EXPECT_FALSE(b->bossDying);
-    EXPECT_EQ(b->score, score + 1500);
+    EXPECT_EQ(b->carry.score, score + 1500);
     EXPECT_FLOAT_EQ(a.timer, Balance::RegrowTime);
     ASSERT_NE(Last(*b, FxType::Explosion), nullptr);
     EXPECT_FLOAT_EQ(Last(*b, FxType::Explosion)->a, 5);
@@ -377,9 +377,9 @@ TEST(BossRegrow, TheLastCoreWinsEvenWhileAnotherWaitsToRegrow) {
     AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
     AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    Destroy(*b, *b->cores[0]);
+    Destroy(*b, *b->boss.cores[0]);
     b->BossUpdate(1);
-    Destroy(*b, *b->cores[1]);
+    Destroy(*b, *b->boss.cores[1]);
     EXPECT_TRUE(b->bossDying);
     EXPECT_FLOAT_EQ(b->endTimer, 2.6f);
     EXPECT_EQ(CountFx(*b, FxType::BossDeath), 1);
@@ -390,10 +390,10 @@ TEST(BossRegrow, RegrowTimerOnlyRunsInARegrowPhase) {
     AddSlab(L, 13, 33, 2, 2, CellKind::Core, 100);
     AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    Destroy(*b, *b->cores[0]);
+    Destroy(*b, *b->boss.cores[0]);
     for (int i = 0; i < 60; i++) b->BossUpdate(0.25f);
-    EXPECT_FALSE(b->cores[0]->alive);
-    EXPECT_FLOAT_EQ(b->cores[0]->timer, Balance::RegrowTime);
+    EXPECT_FALSE(b->boss.cores[0]->alive);
+    EXPECT_FLOAT_EQ(b->boss.cores[0]->timer, Balance::RegrowTime);
 }
 
 TEST(BossCharge, TheChargeOrbWaitsWhileAnotherExists) {
@@ -404,24 +404,24 @@ TEST(BossCharge, TheChargeOrbWaitsWhileAnotherExists) {
     orb.kind = 4;
     orb.hp = 1;
     orb.delay = 2;
-    b->spikes.push_back(orb);
-    b->tCharge = 0.001f;
+    b->pools.spikes.push_back(orb);
+    b->boss.tCharge = 0.001f;
     b->BossUpdate(0.05f);
-    EXPECT_EQ(b->spikes.size(), 1u);
-    EXPECT_LE(b->tCharge, 0);
+    EXPECT_EQ(b->pools.spikes.size(), 1u);
+    EXPECT_LE(b->boss.tCharge, 0);
 
     b->HitSpike(0, 5);  // shot down: the boss is stunned
-    EXPECT_FLOAT_EQ(b->stun, Balance::StunTime);
-    b->stun = 0;
+    EXPECT_FLOAT_EQ(b->boss.stun, Balance::StunTime);
+    b->boss.stun = 0;
     b->BossUpdate(0.05f);
-    ASSERT_EQ(b->spikes.size(), 1u);
-    const Spike& s = b->spikes[0];
+    ASSERT_EQ(b->pools.spikes.size(), 1u);
+    const Spike& s = b->pools.spikes[0];
     EXPECT_EQ(s.kind, 4);
     EXPECT_FLOAT_EQ(s.x, b->BossCentre().x);
     EXPECT_FLOAT_EQ(s.y, b->GridY0() + BandRow - 1.5f);
     EXPECT_FLOAT_EQ(s.hp, 4 * b->L.startHp + 10);
     EXPECT_FLOAT_EQ(s.delay, Balance::ChargeTime);
-    EXPECT_FLOAT_EQ(b->tCharge, 9);
+    EXPECT_FLOAT_EQ(b->boss.tCharge, 9);
 }
 
 TEST(BossCharge, AFullShardCapRetriesAfterOneSecond) {
@@ -430,9 +430,9 @@ TEST(BossCharge, AFullShardCapRetriesAfterOneSecond) {
     auto b = Arrived(std::move(L));
     while (b->AddShard(0, 5, 60, {}, 1, 1, 1, 5, 6, 0)) {
     }
-    b->tCharge = 0.001f;
+    b->boss.tCharge = 0.001f;
     b->BossUpdate(0.05f);
-    EXPECT_FLOAT_EQ(b->tCharge, 1);
+    EXPECT_FLOAT_EQ(b->boss.tCharge, 1);
 }
 
 TEST(BossSlam, APushedBackSlamStunsAndALandedSlamCostsFourShield) {
@@ -441,31 +441,31 @@ TEST(BossSlam, APushedBackSlamStunsAndALandedSlamCostsFourShield) {
         LevelData L = BossLevel({Mod::Slam});
         AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
         auto b = Arrived(std::move(L));
-        b->tSlam = 0.001f;
+        b->boss.tSlam = 0.001f;
         b->BossUpdate(0.05f);
-        ASSERT_EQ(b->slamState, 1);
-        EXPECT_TRUE(b->slamming);
+        ASSERT_EQ(b->boss.slamState, 1);
+        EXPECT_TRUE(b->boss.slamming);
         ASSERT_NE(Last(*b, FxType::Warn), nullptr);
         EXPECT_FLOAT_EQ(Last(*b, FxType::Warn)->a, 1);
 
         b->Damage(17, 33, c.dealt);
-        const float shield = b->shield;
+        const float shield = b->carry.shield;
         const float scroll = b->scroll;
         b->fx.clear();
         EXPECT_TRUE(b->BossVertical(0.05f));
         if (c.pushed) {
-            EXPECT_EQ(b->slamState, 2);
-            EXPECT_FLOAT_EQ(b->stun, 1.5f);
+            EXPECT_EQ(b->boss.slamState, 2);
+            EXPECT_FLOAT_EQ(b->boss.stun, 1.5f);
             EXPECT_EQ(CountFx(*b, FxType::Interrupt), 1);
             EXPECT_FLOAT_EQ(b->scroll, scroll);
-            EXPECT_FLOAT_EQ(b->shield, shield);
+            EXPECT_FLOAT_EQ(b->carry.shield, shield);
         } else {
-            EXPECT_EQ(b->slamState, 1);
+            EXPECT_EQ(b->boss.slamState, 1);
             EXPECT_FLOAT_EQ(b->scroll, scroll + 9 * 0.05f);
             int steps = 0;
-            while (b->slamState == 1 && steps++ < 500) b->BossVertical(0.05f);
-            ASSERT_EQ(b->slamState, 2);
-            EXPECT_FLOAT_EQ(b->shield, shield - 4);
+            while (b->boss.slamState == 1 && steps++ < 500) b->BossVertical(0.05f);
+            ASSERT_EQ(b->boss.slamState, 2);
+            EXPECT_FLOAT_EQ(b->carry.shield, shield - 4);
             ASSERT_EQ(CountFx(*b, FxType::Shock), 1);
             EXPECT_FLOAT_EQ(Last(*b, FxType::Shock)->a, 22);
             EXPECT_EQ(Last(*b, FxType::Hurt)->tint, Battle::HurtOther);
@@ -475,11 +475,11 @@ TEST(BossSlam, APushedBackSlamStunsAndALandedSlamCostsFourShield) {
         }
         // Returning: back up to the hover height, then the next slam waits 13.
         int steps = 0;
-        while (b->slamming && steps++ < 1000) b->BossVertical(0.05f);
-        EXPECT_FALSE(b->slamming);
-        EXPECT_EQ(b->slamState, 0);
-        EXPECT_GE(b->GridY0() + BandRow, b->hoverY);
-        EXPECT_FLOAT_EQ(b->tSlam, 13);
+        while (b->boss.slamming && steps++ < 1000) b->BossVertical(0.05f);
+        EXPECT_FALSE(b->boss.slamming);
+        EXPECT_EQ(b->boss.slamState, 0);
+        EXPECT_GE(b->GridY0() + BandRow, b->boss.hoverY);
+        EXPECT_FLOAT_EQ(b->boss.tSlam, 13);
     }
 }
 
@@ -487,36 +487,36 @@ TEST(BossSlam, FreezePausesTheDescent) {
     LevelData L = BossLevel({Mod::Slam});
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    b->slamState = 1;
-    b->slamming = true;
+    b->boss.slamState = 1;
+    b->boss.slamming = true;
     b->freeze = 3;
     const float scroll = b->scroll;
     b->Update(0.05f);
     EXPECT_FLOAT_EQ(b->scroll, scroll);
-    EXPECT_EQ(b->slamState, 1);
+    EXPECT_EQ(b->boss.slamState, 1);
 }
 
 TEST(BossUpdate, StunAndFreezePauseMovementAndAttacks) {
     LevelData L = BossLevel({Mod::Patrol | Mod::Spikes});
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    b->stun = 0.5f;
-    const float tSpike = b->tSpike;
+    b->boss.stun = 0.5f;
+    const float tSpike = b->boss.tSpike;
     b->BossUpdate(0.1f);
-    EXPECT_FLOAT_EQ(b->bossX, 0);
-    EXPECT_FLOAT_EQ(b->tSpike, tSpike);
-    EXPECT_FLOAT_EQ(b->stun, 0.4f);
+    EXPECT_FLOAT_EQ(b->boss.bossX, 0);
+    EXPECT_FLOAT_EQ(b->boss.tSpike, tSpike);
+    EXPECT_FLOAT_EQ(b->boss.stun, 0.4f);
 
-    b->stun = 0;
+    b->boss.stun = 0;
     b->freeze = 1;
     b->BossUpdate(0.1f);
-    EXPECT_FLOAT_EQ(b->bossX, 0);
-    EXPECT_FLOAT_EQ(b->tSpike, tSpike);
+    EXPECT_FLOAT_EQ(b->boss.bossX, 0);
+    EXPECT_FLOAT_EQ(b->boss.tSpike, tSpike);
 
     b->freeze = 0;
     b->BossUpdate(0.1f);
-    EXPECT_NE(b->bossX, 0);
-    EXPECT_LT(b->tSpike, tSpike);
+    EXPECT_NE(b->boss.bossX, 0);
+    EXPECT_LT(b->boss.tSpike, tSpike);
 }
 
 TEST(BossUpdate, AttackRateGrowsWithDamageAndEnrage) {
@@ -529,10 +529,10 @@ TEST(BossUpdate, AttackRateGrowsWithDamageAndEnrage) {
         LevelData L = BossLevel({c.mods});
         AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
         auto b = Arrived(std::move(L));
-        b->core->hp = c.share * 100;
-        b->bossTime = c.bossTime;
+        b->boss.core->hp = c.share * 100;
+        b->boss.bossTime = c.bossTime;
         b->BossUpdate(0.05f);
-        EXPECT_NEAR(b->tSpike, 2.5f - b->Threat() * c.mul * 0.05f, 1e-5) << c.share << " " << c.bossTime;
+        EXPECT_NEAR(b->boss.tSpike, 2.5f - b->Threat() * c.mul * 0.05f, 1e-5) << c.share << " " << c.bossTime;
     }
 }
 
@@ -541,18 +541,18 @@ TEST(BossUpdate, SpikeVolleysDoubleOnceTheBossIsHalfDown) {
         LevelData L = BossLevel({Mod::Spikes});
         AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
         auto b = Arrived(std::move(L));
-        b->core->hp = share * 100;
-        b->tSpike = 0.001f;
+        b->boss.core->hp = share * 100;
+        b->boss.tSpike = 0.001f;
         b->BossUpdate(0.05f);
-        EXPECT_EQ(b->volley, share < 0.5f ? 2 : 1);
-        EXPECT_FLOAT_EQ(b->tSpike, 2);
+        EXPECT_EQ(b->boss.volley, share < 0.5f ? 2 : 1);
+        EXPECT_FLOAT_EQ(b->boss.tSpike, 2);
     }
 }
 
 TEST(BossUpdate, ABossLevelPlaysToTheEndDeterministically) {
     auto run = [] {
         auto b = std::make_unique<Battle>(LevelGen::Generate(5), Loadout{});
-        b->shield = 1e9f;
+        b->carry.shield = 1e9f;
         NearArrival(*b, 0.5f);
         for (int i = 0; i < 60 * 40; i++) {
             b->aim = 0.6f * Sin(0.7f * b->time);
@@ -563,7 +563,7 @@ TEST(BossUpdate, ABossLevelPlaysToTheEndDeterministically) {
     };
     auto a = run();
     auto c = run();
-    EXPECT_TRUE(a->bossHover);
+    EXPECT_TRUE(a->boss.bossHover);
     EXPECT_EQ(a->remaining, Occupied(*a));
     EXPECT_EQ(a->StateHash(), c->StateHash());
 }

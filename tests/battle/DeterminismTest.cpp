@@ -45,7 +45,7 @@ TEST(Determinism, GeneratingALevelTwiceGivesTheSameBattleStart) {
     Battle a(LevelGen::Generate(42), {});
     Battle b(LevelGen::Generate(42), {});
     EXPECT_EQ(a.StateHash(), b.StateHash());
-    EXPECT_EQ(a.bossDir, b.bossDir);
+    EXPECT_EQ(a.boss.bossDir, b.boss.bossDir);
 }
 
 // The golden scenario: its hash is pinned, so any change to a rule, to the order of random draws or

@@ -25,8 +25,8 @@ TEST(Construction, StartsFromTheLevelAndTheLoadout) {
     lo.dmgLv = 3;
     lo.fireLv = 3;
     Battle b(std::move(L), lo);
-    EXPECT_FLOAT_EQ(b.shield, 18);
-    EXPECT_FLOAT_EQ(b.maxShield, 18);
+    EXPECT_FLOAT_EQ(b.carry.shield, 18);
+    EXPECT_FLOAT_EQ(b.carry.maxShield, 18);
     EXPECT_EQ(b.remaining, 86);  // gates included
     EXPECT_EQ(b.tier, 1);
     EXPECT_EQ(b.perks, &Perks::None());
@@ -46,14 +46,14 @@ TEST(Construction, BossSetUpFindsCoresAndGuards) {
     AddSlab(L, 5, 41, 2, 2, CellKind::Generator, 9);
     AddSlab(L, 5, 20, 3, 2, CellKind::Generator, 9);  // a wall generator, not a guard
     Battle b(std::move(L), {});
-    ASSERT_EQ(b.cores.size(), 1u);
-    EXPECT_EQ(b.core, b.cores[0]);
-    EXPECT_EQ(b.twinOpen, b.core);
-    EXPECT_EQ(b.core->x, 16);
-    EXPECT_EQ(b.core->w, 2);
-    EXPECT_EQ(b.guards.size(), 1u);
-    EXPECT_FLOAT_EQ(b.hoverY, 35);
-    EXPECT_TRUE(b.bossDir == 1 || b.bossDir == -1);
+    ASSERT_EQ(b.boss.cores.size(), 1u);
+    EXPECT_EQ(b.boss.core, b.boss.cores[0]);
+    EXPECT_EQ(b.boss.twinOpen, b.boss.core);
+    EXPECT_EQ(b.boss.core->x, 16);
+    EXPECT_EQ(b.boss.core->w, 2);
+    EXPECT_EQ(b.boss.guards.size(), 1u);
+    EXPECT_FLOAT_EQ(b.boss.hoverY, 35);
+    EXPECT_TRUE(b.boss.bossDir == 1 || b.boss.bossDir == -1);
 }
 
 TEST(Properties, StarsShareAndProgress) {
@@ -128,7 +128,7 @@ TEST(FrameStep, ComboExpiresAfterItsWindow) {
 
 TEST(FrameStep, OverdriveRunsOutWithAnEvent) {
     auto b = MakeBattle(EmptyLevel(), 10);
-    b->charge = 520;
+    b->carry.charge = 520;
     ASSERT_TRUE(b->TryOverdrive());
     EXPECT_FALSE(b->TryOverdrive());
     int steps = 0;
@@ -143,9 +143,9 @@ TEST(FrameStep, OverdriveRunsOutWithAnEvent) {
 
 TEST(FrameStep, OverdriveRefusedBelowFullCharge) {
     auto b = MakeBattle(EmptyLevel(), 10);
-    b->charge = 519.9f;
+    b->carry.charge = 519.9f;
     EXPECT_FALSE(b->TryOverdrive());
-    EXPECT_FLOAT_EQ(b->charge, 519.9f);
+    EXPECT_FLOAT_EQ(b->carry.charge, 519.9f);
     EXPECT_TRUE(b->fx.empty());
 }
 
@@ -191,7 +191,7 @@ TEST(Scroll, StandsStillDuringFreezeAndBossDeath) {
     b->freeze = 3;
     b->Update(0.05f);
     EXPECT_FLOAT_EQ(b->scroll, before);
-    EXPECT_GT(b->bulletCount, 0);  // weapons still work
+    EXPECT_GT(b->pools.bulletCount, 0);  // weapons still work
     b->freeze = 0;
     b->bossDying = true;
     b->endTimer = 10;
@@ -215,11 +215,11 @@ TEST(Scroll, BossArrivesAtHoverHeightAndTheScrollStops) {
     LevelData L = LevelGen::Generate(1);
     Battle b(std::move(L), {});
     int guard = 0;
-    while (!b.bossHover && guard++ < 200000) {
+    while (!b.boss.bossHover && guard++ < 200000) {
         b.Scroll(0.05f);
         b.fx.clear();
     }
-    ASSERT_TRUE(b.bossHover);
+    ASSERT_TRUE(b.boss.bossHover);
     EXPECT_LE(b.GridY0() + b.L.bossRow, 39);
     EXPECT_GT(b.GridY0() + b.L.bossRow, 39 - 2.3f * 3.5f * 0.05f - 1e-3f);
     const float at = b.scroll;
@@ -231,11 +231,11 @@ TEST(EndCheck, LossTakesPrecedenceOverAWin) {
     auto b = MakeBattle(EmptyLevel(), 10);
     b->bossDying = true;
     b->endTimer = 0.01f;
-    b->shield = 0.2f;
+    b->carry.shield = 0.2f;
     b->Hurt(1, 18, 5, Battle::HurtOther);
     b->CheckEnd(0.05f);
     EXPECT_EQ(b->state, BattleState::Lost);
-    EXPECT_FLOAT_EQ(b->shield, 0);
+    EXPECT_FLOAT_EQ(b->carry.shield, 0);
     EXPECT_EQ(CountFx(*b, FxType::Death), 1);
     EXPECT_EQ(CountFx(*b, FxType::Win), 0);
 }
@@ -251,7 +251,7 @@ TEST(EndCheck, WinComesAfterTheDeathCountdown) {
     }
     EXPECT_EQ(b->state, BattleState::Won);
     EXPECT_NEAR(steps, 52, 1);
-    EXPECT_EQ(b->bulletCount, 0);  // the gun is silent while the boss dies
+    EXPECT_EQ(b->pools.bulletCount, 0);  // the gun is silent while the boss dies
 }
 
 TEST(Hurt, CostsShieldBreaksTheComboAndFlashes) {
@@ -259,7 +259,7 @@ TEST(Hurt, CostsShieldBreaksTheComboAndFlashes) {
     b->combo = 40;
     b->lastMilestone = 40;
     b->Hurt(2.5f, 3, 4, Battle::HurtShard);
-    EXPECT_FLOAT_EQ(b->shield, 7.5f);
+    EXPECT_FLOAT_EQ(b->carry.shield, 7.5f);
     EXPECT_EQ(b->combo, 0);
     EXPECT_EQ(b->lastMilestone, 0);
     EXPECT_FLOAT_EQ(b->hurtFlash, 0.25f);
@@ -270,26 +270,26 @@ TEST(Hurt, CostsShieldBreaksTheComboAndFlashes) {
 
 TEST(CarryOver, NextWaveStartsWhereTheLastEnded) {
     auto a = MakeBattle(EmptyLevel(), 10);
-    a->power = {1, 2, 3, 4, 5, 0, 1, 2, 3, 4};
-    a->caliber = 3;
-    a->shield = 7.5f;
-    a->maxShield = 14;
-    a->charge = 123;
-    a->coins = 77;
-    a->score = 123456789012LL;
-    a->bestCombo = 88;
+    a->carry.power = {1, 2, 3, 4, 5, 0, 1, 2, 3, 4};
+    a->carry.caliber = 3;
+    a->carry.shield = 7.5f;
+    a->carry.maxShield = 14;
+    a->carry.charge = 123;
+    a->carry.coins = 77;
+    a->carry.score = 123456789012LL;
+    a->carry.bestCombo = 88;
     a->combo = 12;
     a->destroyed = 500;
     const Carry c = a->Carry();
     Battle b(EmptyLevel(), {}, &c);
-    EXPECT_EQ(b.power, a->power);
-    EXPECT_EQ(b.caliber, 3);
-    EXPECT_FLOAT_EQ(b.shield, 7.5f);
-    EXPECT_FLOAT_EQ(b.maxShield, 14);
-    EXPECT_FLOAT_EQ(b.charge, 123);
-    EXPECT_EQ(b.coins, 77);
-    EXPECT_EQ(b.score, 123456789012LL);
-    EXPECT_EQ(b.bestCombo, 88);
+    EXPECT_EQ(b.carry.power, a->carry.power);
+    EXPECT_EQ(b.carry.caliber, 3);
+    EXPECT_FLOAT_EQ(b.carry.shield, 7.5f);
+    EXPECT_FLOAT_EQ(b.carry.maxShield, 14);
+    EXPECT_FLOAT_EQ(b.carry.charge, 123);
+    EXPECT_EQ(b.carry.coins, 77);
+    EXPECT_EQ(b.carry.score, 123456789012LL);
+    EXPECT_EQ(b.carry.bestCombo, 88);
     EXPECT_EQ(b.combo, 0);
     EXPECT_EQ(b.destroyed, 0);
 }

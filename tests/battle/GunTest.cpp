@@ -22,25 +22,25 @@ TEST(Gun, VolleyHasMultiPlusOneBulletsAcrossTheBarrel) {
     const Case cases[] = {{0, false, 1}, {2, false, 3}, {5, false, 6}, {0, true, 3}, {5, true, 8}};
     for (const Case& c : cases) {
         auto b = MakeBattle(EmptyLevel());
-        b->power[static_cast<int>(GateType::Multi)] = c.multi;
+        b->carry.power[static_cast<int>(GateType::Multi)] = c.multi;
         b->overdrive = c.overdrive ? 5.0f : 0.0f;
         b->Fire(0.01f);
-        ASSERT_EQ(b->bulletCount, c.bullets) << "multi " << c.multi << " od " << c.overdrive;
+        ASSERT_EQ(b->pools.bulletCount, c.bullets) << "multi " << c.multi << " od " << c.overdrive;
         EXPECT_EQ(CountFx(*b, FxType::Muzzle), 1);
         EXPECT_FLOAT_EQ(b->fx.back().a, static_cast<float>(c.bullets));
         // Straight up: the bullets sit side by side, BarrelWidth apart, centred on the axis.
         float sum = 0;
-        for (int i = 0; i < b->bulletCount; i++) {
-            sum += b->bullets[i].x;
-            EXPECT_FLOAT_EQ(b->bullets[i].vy, 62);
-            EXPECT_EQ(b->bullets[i].hot, c.overdrive);
+        for (int i = 0; i < b->pools.bulletCount; i++) {
+            sum += b->pools.bullets[i].x;
+            EXPECT_FLOAT_EQ(b->pools.bullets[i].vy, 62);
+            EXPECT_EQ(b->pools.bullets[i].hot, c.overdrive);
             if (i > 0) {
-                EXPECT_NEAR(b->bullets[i].x - b->bullets[i - 1].x, b->BarrelWidth(), 1e-5);
+                EXPECT_NEAR(b->pools.bullets[i].x - b->pools.bullets[i - 1].x, b->BarrelWidth(), 1e-5);
             }
         }
-        EXPECT_NEAR(sum / b->bulletCount, 18.0f, 1e-4);
-        EXPECT_FLOAT_EQ(b->bullets[0].dmg, c.overdrive ? 1.5f : 1.0f);
-        EXPECT_EQ(b->bullets[0].pierce, c.overdrive ? 1 : 0);
+        EXPECT_NEAR(sum / b->pools.bulletCount, 18.0f, 1e-4);
+        EXPECT_FLOAT_EQ(b->pools.bullets[0].dmg, c.overdrive ? 1.5f : 1.0f);
+        EXPECT_EQ(b->pools.bullets[0].pierce, c.overdrive ? 1 : 0);
     }
 }
 
@@ -48,8 +48,8 @@ TEST(Gun, LongFrameFiresOneVolleyPerElapsedInterval) {
     auto b = MakeBattle(EmptyLevel());
     b->Fire(0.3f);  // interval 0.105: -0.3 -> -0.195 -> -0.09 -> +0.015
     EXPECT_EQ(CountFx(*b, FxType::Muzzle), 3);
-    EXPECT_EQ(b->bulletCount, 3);
-    EXPECT_GT(b->fireCd, 0);
+    EXPECT_EQ(b->pools.bulletCount, 3);
+    EXPECT_GT(b->cd.fireCd, 0);
     b->fx.clear();
     b->Fire(0.01f);
     EXPECT_EQ(CountFx(*b, FxType::Muzzle), 0);
@@ -57,37 +57,37 @@ TEST(Gun, LongFrameFiresOneVolleyPerElapsedInterval) {
 
 TEST(Gun, FullPoolDropsBulletsButStillFlashes) {
     auto b = MakeBattle(EmptyLevel());
-    b->bulletCount = Balance::MaxBullets - 1;
-    b->power[static_cast<int>(GateType::Multi)] = 3;
+    b->pools.bulletCount = Balance::MaxBullets - 1;
+    b->carry.power[static_cast<int>(GateType::Multi)] = 3;
     b->Fire(0.01f);
-    EXPECT_EQ(b->bulletCount, Balance::MaxBullets);
+    EXPECT_EQ(b->pools.bulletCount, Balance::MaxBullets);
     EXPECT_EQ(CountFx(*b, FxType::Muzzle), 1);
 }
 
 TEST(Bullets, BounceOffTheSideWalls) {
     auto b = MakeBattle(EmptyLevel());
-    b->bullets[0] = Bullet{35, 40, 150, 0, 1, 0, -1, false, false};
-    b->bulletCount = 1;
+    b->pools.bullets[0] = Bullet{35, 40, 150, 0, 1, 0, -1, false, false};
+    b->pools.bulletCount = 1;
     b->StepBullets(0.03f);  // three sub-steps of 1.5 units: 36.5 -> 35.5, 34, 32.5
-    ASSERT_EQ(b->bulletCount, 1);
-    EXPECT_FLOAT_EQ(b->bullets[0].x, 32.5f);
-    EXPECT_FLOAT_EQ(b->bullets[0].vx, -150);
+    ASSERT_EQ(b->pools.bulletCount, 1);
+    EXPECT_FLOAT_EQ(b->pools.bullets[0].x, 32.5f);
+    EXPECT_FLOAT_EQ(b->pools.bullets[0].vx, -150);
 
-    b->bullets[0] = Bullet{1, 40, -150, 0, 1, 0, -1, false, false};
+    b->pools.bullets[0] = Bullet{1, 40, -150, 0, 1, 0, -1, false, false};
     b->StepBullets(0.03f);  // -0.5 -> 0.5, 2, 3.5
-    EXPECT_FLOAT_EQ(b->bullets[0].x, 3.5f);
-    EXPECT_FLOAT_EQ(b->bullets[0].vx, 150);
+    EXPECT_FLOAT_EQ(b->pools.bullets[0].x, 3.5f);
+    EXPECT_FLOAT_EQ(b->pools.bullets[0].vx, 150);
 }
 
 TEST(Bullets, LeaveTheFieldAboveAndBelow) {
     auto b = MakeBattle(EmptyLevel());
-    b->bullets[0] = Bullet{10, 78.9f, 0, 62, 1, 0, -1, false, false};
-    b->bullets[1] = Bullet{12, -0.9f, 0, -62, 1, 0, -1, false, false};
-    b->bullets[2] = Bullet{14, 40, 0, 62, 1, 0, -1, false, false};
-    b->bulletCount = 3;
+    b->pools.bullets[0] = Bullet{10, 78.9f, 0, 62, 1, 0, -1, false, false};
+    b->pools.bullets[1] = Bullet{12, -0.9f, 0, -62, 1, 0, -1, false, false};
+    b->pools.bullets[2] = Bullet{14, 40, 0, 62, 1, 0, -1, false, false};
+    b->pools.bulletCount = 3;
     b->StepBullets(0.05f);
-    ASSERT_EQ(b->bulletCount, 1);
-    EXPECT_FLOAT_EQ(b->bullets[0].x, 14);
+    ASSERT_EQ(b->pools.bulletCount, 1);
+    EXPECT_FLOAT_EQ(b->pools.bullets[0].x, 14);
 }
 
 TEST(Bullets, PierceDecidesHowManyCellsOneBulletDamages) {
@@ -95,13 +95,13 @@ TEST(Bullets, PierceDecidesHowManyCellsOneBulletDamages) {
         LevelData L = EmptyLevel();
         for (int r = 0; r < 10; r++) PutData(L, 18, r, 100);
         auto b = MakeBattle(std::move(L), 10);
-        b->bullets[0] = Up(18.5f, 9.5f, 1, pierce);
-        b->bulletCount = 1;
-        for (int step = 0; step < 20 && b->bulletCount > 0; step++) b->StepBullets(1 / 60.0f);
+        b->pools.bullets[0] = Up(18.5f, 9.5f, 1, pierce);
+        b->pools.bulletCount = 1;
+        for (int step = 0; step < 20 && b->pools.bulletCount > 0; step++) b->StepBullets(1 / 60.0f);
         int damaged = 0;
         for (int r = 0; r < 10; r++) damaged += b->L.hp[LevelData::Index(18, r)] < 100;
         EXPECT_EQ(damaged, pierce + 1) << "pierce " << pierce;
-        EXPECT_EQ(b->bulletCount, 0);
+        EXPECT_EQ(b->pools.bulletCount, 0);
         EXPECT_EQ(CountFx(*b, FxType::Hit), pierce + 1);
     }
 }
@@ -111,11 +111,11 @@ TEST(Bullets, ReflectedBulletNeverDamagesAgain) {
     PutData(L, 18, 2, 5, CellKind::Reflect);
     PutData(L, 20, 0, 5);
     auto b = MakeBattle(std::move(L), 10);
-    b->bullets[0] = Up(18.5f, 11.0f);
-    b->bulletCount = 1;
+    b->pools.bullets[0] = Up(18.5f, 11.0f);
+    b->pools.bulletCount = 1;
     b->StepBullets(1 / 60.0f);
-    ASSERT_EQ(b->bulletCount, 1);
-    const Bullet r = b->bullets[0];
+    ASSERT_EQ(b->pools.bulletCount, 1);
+    const Bullet r = b->pools.bullets[0];
     EXPECT_EQ(r.dmg, 0);
     EXPECT_LT(r.vy, 0);
     EXPECT_FLOAT_EQ(r.vy, -62 * 0.7f);
@@ -124,9 +124,9 @@ TEST(Bullets, ReflectedBulletNeverDamagesAgain) {
     EXPECT_EQ(CountFx(*b, FxType::Deflect), 1);
 
     // A dead bullet vanishes at the next cell it meets and leaves it untouched.
-    b->bullets[0] = Bullet{20.5f, 10.5f, 0, -10, 0, 0, -1, false, false};
+    b->pools.bullets[0] = Bullet{20.5f, 10.5f, 0, -10, 0, 0, -1, false, false};
     b->StepBullets(1 / 60.0f);
-    EXPECT_EQ(b->bulletCount, 0);
+    EXPECT_EQ(b->pools.bulletCount, 0);
     EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(20, 0)], 5);
 }
 
@@ -134,12 +134,12 @@ TEST(Bullets, NeverHitTheSameCellTwiceInARow) {
     LevelData L = EmptyLevel();
     PutData(L, 18, 0, 100);
     auto b = MakeBattle(std::move(L), 10);
-    b->bullets[0] = Up(18.5f, 10.1f, 1, 3);
-    b->bullets[0].vy = 1;  // stays inside the cell for the whole step
-    b->bulletCount = 1;
+    b->pools.bullets[0] = Up(18.5f, 10.1f, 1, 3);
+    b->pools.bullets[0].vy = 1;  // stays inside the cell for the whole step
+    b->pools.bulletCount = 1;
     b->StepBullets(1 / 60.0f);
     EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(18, 0)], 99);
-    EXPECT_EQ(b->bullets[0].pierce, 2);
+    EXPECT_EQ(b->pools.bullets[0].pierce, 2);
 }
 
 TEST(Damage, FuseDelayDependsOnTheLightingHit) {
@@ -149,14 +149,14 @@ TEST(Damage, FuseDelayDependsOnTheLightingHit) {
         PutData(L, 5, 5, 1, CellKind::Fuse);
         auto b = MakeBattle(std::move(L), 10);
         EXPECT_TRUE(b->Damage(5, 5, c.dmg));
-        ASSERT_EQ(b->pending.size(), 1u);
-        EXPECT_FLOAT_EQ(b->pending[0].t, c.delay);
-        EXPECT_TRUE(b->pending[0].hurts);
+        ASSERT_EQ(b->pools.pending.size(), 1u);
+        EXPECT_FLOAT_EQ(b->pools.pending[0].t, c.delay);
+        EXPECT_TRUE(b->pools.pending[0].hurts);
         EXPECT_EQ(CountFx(*b, FxType::Warn), 1);
         // A second hit on a lit fuse changes nothing.
         EXPECT_TRUE(b->Damage(5, 5, 50));
-        EXPECT_EQ(b->pending.size(), 1u);
-        EXPECT_FLOAT_EQ(b->pending[0].t, c.delay);
+        EXPECT_EQ(b->pools.pending.size(), 1u);
+        EXPECT_FLOAT_EQ(b->pools.pending[0].t, c.delay);
     }
 }
 
@@ -270,7 +270,7 @@ TEST(KillCell, HurtRestartsTheMilestoneCount) {
     EXPECT_EQ(b->combo, 0);
     for (int c = 0; c < 25; c++) b->KillCell(c);
     EXPECT_EQ(CountFx(*b, FxType::Combo), 1);
-    EXPECT_EQ(b->bestCombo, 25);
+    EXPECT_EQ(b->carry.bestCombo, 25);
 }
 
 TEST(KillCell, PaysScoreChargeAndFractionalCredits) {
@@ -282,26 +282,26 @@ TEST(KillCell, PaysScoreChargeAndFractionalCredits) {
     for (int c = 0; c < 25; c++) b->KillCell(c);
     EXPECT_EQ(b->destroyed, 25);
     EXPECT_EQ(b->remaining, 0);
-    EXPECT_EQ(b->coins, 1);  // one credit per 25 cells
-    EXPECT_FLOAT_EQ(b->charge, 25 * 2.0f);
+    EXPECT_EQ(b->carry.coins, 1);  // one credit per 25 cells
+    EXPECT_FLOAT_EQ(b->carry.charge, 25 * 2.0f);
     int64_t expect = 0;
     for (int k = 1; k <= 25; k++) expect += 10 + k / 5;
-    EXPECT_EQ(b->score, expect);
+    EXPECT_EQ(b->carry.score, expect);
 }
 
 TEST(KillCell, ChargeCapsAndReadyIsAnnouncedOnce) {
     LevelData L = EmptyLevel();
     for (int c = 0; c < 3; c++) PutData(L, c, 0, 1);
     auto b = MakeBattle(std::move(L), 10);
-    b->charge = 519.5f;
+    b->carry.charge = 519.5f;
     b->KillCell(0);
     b->KillCell(1);
-    EXPECT_FLOAT_EQ(b->charge, 520);
+    EXPECT_FLOAT_EQ(b->carry.charge, 520);
     EXPECT_EQ(CountFx(*b, FxType::Ready), 1);
     EXPECT_TRUE(b->OverdriveReady());
     EXPECT_TRUE(b->TryOverdrive());
     b->KillCell(2);
-    EXPECT_FLOAT_EQ(b->charge, 0);  // no charge while overdrive runs
+    EXPECT_FLOAT_EQ(b->carry.charge, 0);  // no charge while overdrive runs
 }
 
 TEST(KillCell, EggRaisesCaliberUpToFourThenPays) {
@@ -309,8 +309,8 @@ TEST(KillCell, EggRaisesCaliberUpToFourThenPays) {
     for (int c = 0; c < 6; c++) PutData(L, c, 0, 1, CellKind::Egg);
     auto b = MakeBattle(std::move(L), 10);
     for (int c = 0; c < 6; c++) b->KillCell(c);
-    EXPECT_EQ(b->caliber, 4);
-    EXPECT_EQ(b->coins, 10);
+    EXPECT_EQ(b->carry.caliber, 4);
+    EXPECT_EQ(b->carry.coins, 10);
     EXPECT_EQ(CountFx(*b, FxType::Egg), 6);
     EXPECT_FLOAT_EQ(b->fx.back().a, 4);
 }
@@ -321,9 +321,9 @@ TEST(KillCell, BombLeavesAQuickBlast) {
     PutData(L, 12, 10, 20);
     auto b = MakeBattle(std::move(L), 10);
     b->KillCell(LevelData::Index(10, 10));
-    ASSERT_EQ(b->pending.size(), 1u);
-    EXPECT_FLOAT_EQ(b->pending[0].t, 0.07f);
-    EXPECT_FLOAT_EQ(b->pending[0].r, 3.3f);
+    ASSERT_EQ(b->pools.pending.size(), 1u);
+    EXPECT_FLOAT_EQ(b->pools.pending[0].t, 0.07f);
+    EXPECT_FLOAT_EQ(b->pools.pending[0].r, 3.3f);
     b->StepPending(0.1f);
     // Distance 2 of radius 3.3: 7 x (1 - 0.5 x 2 / 3.3).
     EXPECT_NEAR(b->L.hp[LevelData::Index(12, 10)], 20 - 7 * (1 - 0.5f * 2 / 3.3f), 1e-4);
@@ -337,21 +337,21 @@ TEST(Gates, GrantPowerOrPayWhenMaxed) {
         LevelData L = EmptyLevel();
         AddSlab(L, 0, 0, 17, 5, CellKind::Gate, 3, c.gate);
         auto b = MakeBattle(std::move(L), 10);
-        b->power[static_cast<int>(c.gate)] = c.before;
-        b->shield = 7;
+        b->carry.power[static_cast<int>(c.gate)] = c.before;
+        b->carry.shield = 7;
         const int before = b->remaining;
         EXPECT_TRUE(b->Damage(3, 2, 5));
         EXPECT_FALSE(b->L.slabs[1].alive);
-        EXPECT_EQ(b->power[static_cast<int>(c.gate)], c.after);
-        EXPECT_EQ(b->coins, c.coins);
-        EXPECT_EQ(b->score, 500);
+        EXPECT_EQ(b->carry.power[static_cast<int>(c.gate)], c.after);
+        EXPECT_EQ(b->carry.coins, c.coins);
+        EXPECT_EQ(b->carry.score, 500);
         EXPECT_EQ(b->remaining, before - 85);
         EXPECT_EQ(b->destroyed, 0);  // gate cells are not destroyed cells
         EXPECT_EQ(CountFx(*b, FxType::GateBreak), 1);
         EXPECT_EQ(CountFx(*b, FxType::Debris), 43);  // the cells with an even offset sum
         if (c.gate == GateType::Shield) {
-            EXPECT_FLOAT_EQ(b->maxShield, 12);
-            EXPECT_FLOAT_EQ(b->shield, 12);  // 7 + 6, capped at the new maximum
+            EXPECT_FLOAT_EQ(b->carry.maxShield, 12);
+            EXPECT_FLOAT_EQ(b->carry.shield, 12);  // 7 + 6, capped at the new maximum
         }
     }
 }
@@ -371,20 +371,20 @@ TEST(Shrapnel, FragmentsFlyUpwardsAndDoNotBurstAgain) {
     LevelData L = EmptyLevel();
     for (int c = 0; c < 36; c++) PutData(L, c, 0, 0.5f);
     auto b = MakeBattle(std::move(L), 10);
-    b->power[static_cast<int>(GateType::Shrapnel)] = 5;
+    b->carry.power[static_cast<int>(GateType::Shrapnel)] = 5;
     int fragments = 0;
     for (int c = 0; c < 36; c++) {
-        const int before = b->bulletCount;
+        const int before = b->pools.bulletCount;
         b->Shatter(Up(c + 0.5f, 10.5f), c, 0);
-        const int made = b->bulletCount - before;
+        const int made = b->pools.bulletCount - before;
         EXPECT_TRUE(made == 0 || made == 4) << made;
         fragments += made;
     }
     EXPECT_GT(fragments, 0);
-    for (int i = 0; i < b->bulletCount; i++) {
-        EXPECT_TRUE(b->bullets[i].frag);
-        EXPECT_GT(b->bullets[i].vy, 0);
-        EXPECT_EQ(b->bullets[i].pierce, 2);
+    for (int i = 0; i < b->pools.bulletCount; i++) {
+        EXPECT_TRUE(b->pools.bullets[i].frag);
+        EXPECT_GT(b->pools.bullets[i].vy, 0);
+        EXPECT_EQ(b->pools.bullets[i].pierce, 2);
     }
 }
 
@@ -414,15 +414,15 @@ TEST(KillCell, PerksLengthenTheComboAndHealEveryFewCells) {
     Loadout lo;
     lo.perks = &perks;
     auto b = MakeBattle(std::move(L), 10, lo);
-    b->shield = 8.5f;
+    b->carry.shield = 8.5f;
     for (int c = 0; c < 7; c++) b->KillCell(c);
     EXPECT_FLOAT_EQ(b->comboTimer, 2.0f);
-    EXPECT_FLOAT_EQ(b->shield, 10);  // +1 after the third and the sixth cell, never above the maximum
+    EXPECT_FLOAT_EQ(b->carry.shield, 10);  // +1 after the third and the sixth cell, never above the maximum
     EXPECT_EQ(b->healCount, 1);
 
     b->fx.clear();
     b->KillCell(7);
-    EXPECT_EQ(b->coins, 1);
+    EXPECT_EQ(b->carry.coins, 1);
     ASSERT_EQ(CountFx(*b, FxType::Coin), 1);
     const Fx& coin = b->fx.back();
     EXPECT_EQ(coin.type, FxType::Coin);
@@ -441,21 +441,21 @@ TEST(BossDeath, LastCoreSchedulesTheDeathBlastsAndPaysTheBounty) {
         auto b = testing::Arrived(std::move(L));
         b->AddShard(0, 18, 20, {0, -5}, 1, 1, 1, 0, 6, 0);
         b->fx.clear();
-        const int64_t score = b->score;
+        const int64_t score = b->carry.score;
         testing::Destroy(*b, testing::Core(*b));
 
         EXPECT_TRUE(b->bossDying);
         EXPECT_FLOAT_EQ(b->endTimer, 2.6f);
-        EXPECT_TRUE(b->spikes.empty());
+        EXPECT_TRUE(b->pools.spikes.empty());
         EXPECT_EQ(CountFx(*b, FxType::SpikeDeath), 0);  // cleared without events
         ASSERT_EQ(CountFx(*b, FxType::BossDeath), 1);
         EXPECT_EQ(b->fx.back().type, FxType::BossDeath);
         EXPECT_EQ(b->fx.back().tint, 6);
-        EXPECT_EQ(b->score - score, c.score);
-        EXPECT_EQ(b->coins, c.coins);
-        ASSERT_EQ(static_cast<int>(b->pending.size()), c.blasts) << "big " << c.big;
+        EXPECT_EQ(b->carry.score - score, c.score);
+        EXPECT_EQ(b->carry.coins, c.coins);
+        ASSERT_EQ(static_cast<int>(b->pools.pending.size()), c.blasts) << "big " << c.big;
         for (int i = 0; i < c.blasts; i++) {
-            const Pending& p = b->pending[i];
+            const Pending& p = b->pools.pending[i];
             EXPECT_FLOAT_EQ(p.t, 0.05f + 0.07f * i);
             EXPECT_GE(p.gx, 1);
             EXPECT_LE(p.gx, 35);

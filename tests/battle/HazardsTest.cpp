@@ -63,7 +63,7 @@ TEST(Shards, CapDropsTheFifteenthAndItsSpawnEvent) {
         EXPECT_EQ(b->ShardCap(), c.cap);
         for (int k = 0; k < c.cap; k++) ASSERT_NE(b->AddShard(0, 18, 40, {0, -5}, 1, 2, 1, 0, 6, 0), nullptr);
         EXPECT_EQ(b->AddShard(0, 18, 40, {0, -5}, 1, 2, 1, 0, 6, 0), nullptr);
-        EXPECT_EQ(static_cast<int>(b->spikes.size()), c.cap);
+        EXPECT_EQ(static_cast<int>(b->pools.spikes.size()), c.cap);
         EXPECT_EQ(CountFx(*b, FxType::SpikeSpawn), c.cap);
     }
 }
@@ -73,7 +73,7 @@ TEST(Shards, APatternNearTheCapMakesOnlyWhatFits) {
     for (int k = 0; k < 12; k++) b->AddShard(0, 5, 60, {}, 1, 1, 1, 0, 6, 0);
     b->fx.clear();
     b->SpawnFan();
-    EXPECT_EQ(b->spikes.size(), 14u);
+    EXPECT_EQ(b->pools.spikes.size(), 14u);
     EXPECT_EQ(CountFx(*b, FxType::SpikeSpawn), 2);
 }
 
@@ -146,10 +146,10 @@ TEST(Patterns, EachPatternMakesTheShardsOfItsRow) {
     for (const PatternCase& c : cases) {
         auto b = MakeBattle(PatternLevel(), 10);
         c.spawn(*b);
-        ASSERT_EQ(static_cast<int>(b->spikes.size()), c.count) << c.name;
+        ASSERT_EQ(static_cast<int>(b->pools.spikes.size()), c.count) << c.name;
         EXPECT_EQ(CountFx(*b, FxType::SpikeSpawn), c.count) << c.name;
         for (int k = 0; k < c.count; k++) {
-            const Spike& s = b->spikes[k];
+            const Spike& s = b->pools.spikes[k];
             EXPECT_EQ(s.kind, c.kind) << c.name;
             EXPECT_EQ(s.tint, c.tint) << c.name;
             EXPECT_FLOAT_EQ(s.hp, c.hp) << c.name;  // chapter 0, wave 0: no scaling
@@ -171,45 +171,45 @@ TEST(Patterns, EachPatternMakesTheShardsOfItsRow) {
 TEST(Patterns, PositionsAroundTheBoss) {
     auto b = MakeBattle(PatternLevel({2, 3}), 10);  // boss centre (18, 42), band bottom at y 40
     b->SpawnSpike();                                 // flanks, left first
-    ASSERT_EQ(b->spikes.size(), 2u);
-    EXPECT_FLOAT_EQ(b->spikes[0].x, 18 - 6.4f);  // max(4, 0.8 x (18 - span 10))
-    EXPECT_FLOAT_EQ(b->spikes[1].x, 18 + 6.4f);
-    EXPECT_FLOAT_EQ(b->spikes[0].y, 39);
-    EXPECT_FLOAT_EQ(b->spikes[0].vx, -9);
-    EXPECT_FLOAT_EQ(b->spikes[1].vx, 9);
-    EXPECT_FLOAT_EQ(b->spikes[1].vy, -8);
-    b->spikes.clear();
+    ASSERT_EQ(b->pools.spikes.size(), 2u);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].x, 18 - 6.4f);  // max(4, 0.8 x (18 - span 10))
+    EXPECT_FLOAT_EQ(b->pools.spikes[1].x, 18 + 6.4f);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 39);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].vx, -9);
+    EXPECT_FLOAT_EQ(b->pools.spikes[1].vx, 9);
+    EXPECT_FLOAT_EQ(b->pools.spikes[1].vy, -8);
+    b->pools.spikes.clear();
     b->SpawnSpike();  // ring: six directions from the boss centre column
-    ASSERT_EQ(b->spikes.size(), 6u);
+    ASSERT_EQ(b->pools.spikes.size(), 6u);
     for (int i = 0; i < 6; i++) {
         const float theta = i * 3.14159265f / 3 + 0.3f;
-        EXPECT_FLOAT_EQ(b->spikes[i].x, 18);
-        EXPECT_NEAR(b->spikes[i].vx, 10 * std::cos(theta), 1e-4);
-        EXPECT_NEAR(b->spikes[i].vy, 10 * std::sin(theta), 1e-4);
+        EXPECT_FLOAT_EQ(b->pools.spikes[i].x, 18);
+        EXPECT_NEAR(b->pools.spikes[i].vx, 10 * std::cos(theta), 1e-4);
+        EXPECT_NEAR(b->pools.spikes[i].vy, 10 * std::sin(theta), 1e-4);
     }
 
-    b->spikes.clear();
-    b->bossApplied = 15;  // the boss stands at the right edge: clamps keep shards in the field
+    b->pools.spikes.clear();
+    b->boss.bossApplied = 15;  // the boss stands at the right edge: clamps keep shards in the field
     b->SpawnMines();
     b->SpawnDrones();
     b->SpawnWave();
     const float want[] = {29, 34, 27, 33, 34, 33, 33, 33};
-    ASSERT_EQ(b->spikes.size(), 8u);
-    for (int k = 0; k < 8; k++) EXPECT_FLOAT_EQ(b->spikes[k].x, want[k]) << k;
-    EXPECT_FLOAT_EQ(b->spikes[2].y, 39.5f);  // drones half a row below the band
-    EXPECT_FLOAT_EQ(b->spikes[5].wob, 11);
-    EXPECT_FLOAT_EQ(b->spikes[7].phase, 4.2f);
+    ASSERT_EQ(b->pools.spikes.size(), 8u);
+    for (int k = 0; k < 8; k++) EXPECT_FLOAT_EQ(b->pools.spikes[k].x, want[k]) << k;
+    EXPECT_FLOAT_EQ(b->pools.spikes[2].y, 39.5f);  // drones half a row below the band
+    EXPECT_FLOAT_EQ(b->pools.spikes[5].wob, 11);
+    EXPECT_FLOAT_EQ(b->pools.spikes[7].phase, 4.2f);
 }
 
 TEST(Patterns, VolleyKindsCycleThroughTheBossList) {
     auto b = MakeBattle(PatternLevel({4, 1}), 10);
     const size_t made[] = {1, 3, 1, 3, 1};
     for (size_t n : made) {
-        b->spikes.clear();
+        b->pools.spikes.clear();
         b->SpawnSpike();
-        EXPECT_EQ(b->spikes.size(), n);
+        EXPECT_EQ(b->pools.spikes.size(), n);
     }
-    EXPECT_EQ(b->volley, 5);
+    EXPECT_EQ(b->boss.volley, 5);
 }
 
 TEST(Patterns, UnknownVolleyKindIsLoggedAndFiresAnAimedShard) {
@@ -218,15 +218,15 @@ TEST(Patterns, UnknownVolleyKindIsLoggedAndFiresAnAimedShard) {
     auto b = MakeBattle(PatternLevel({7}), 10);
     b->SpawnSpike();
     Log::SetCapture(nullptr);
-    ASSERT_EQ(b->spikes.size(), 1u);
-    EXPECT_NEAR(Speed(b->spikes[0]), 19.55f, 1e-4);
+    ASSERT_EQ(b->pools.spikes.size(), 1u);
+    EXPECT_NEAR(Speed(b->pools.spikes[0]), 19.55f, 1e-4);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("[Battle]", 0), 0u);
 
     // An empty list falls back to the aimed shard too, without a crash.
     auto e = MakeBattle(PatternLevel({}), 10);
     e->SpawnSpike();
-    EXPECT_EQ(e->spikes.size(), 1u);
+    EXPECT_EQ(e->pools.spikes.size(), 1u);
 }
 
 TEST(Patterns, PincerHasAThirdHeightFromChapterThree) {
@@ -234,10 +234,10 @@ TEST(Patterns, PincerHasAThirdHeightFromChapterThree) {
         auto b = MakeBattle(PatternLevel({0}, chapter), 10);
         b->SpawnPincer();
         const size_t n = chapter > 2 ? 6 : 4;
-        ASSERT_EQ(b->spikes.size(), n);
+        ASSERT_EQ(b->pools.spikes.size(), n);
         for (size_t k = 0; k < n; k++) {
-            EXPECT_FLOAT_EQ(b->spikes[k].x, k % 2 == 0 ? -1.5f : 37.5f);
-            EXPECT_FLOAT_EQ(b->spikes[k].y, 20.6f + 8 * static_cast<float>(k / 2));
+            EXPECT_FLOAT_EQ(b->pools.spikes[k].x, k % 2 == 0 ? -1.5f : 37.5f);
+            EXPECT_FLOAT_EQ(b->pools.spikes[k].y, 20.6f + 8 * static_cast<float>(k / 2));
         }
     }
 }
@@ -251,19 +251,19 @@ TEST(Patterns, EdgeAndCornerSpawnsStayInTheirRanges) {
         b->SpawnTop();
         b->SpawnMeteor();
         b->SpawnCluster();
-        ASSERT_EQ(b->spikes.size(), 4u);
-        const Spike& side = b->spikes[0];
+        ASSERT_EQ(b->pools.spikes.size(), 4u);
+        const Spike& side = b->pools.spikes[0];
         EXPECT_TRUE(side.x == 37.5f || side.x == -1.5f);
         EXPECT_GE(side.y, 19.6f);
         EXPECT_LE(side.y, 41.6f);
-        const Spike& top = b->spikes[1];
+        const Spike& top = b->pools.spikes[1];
         EXPECT_TRUE((top.x >= 1 && top.x <= 10) || (top.x >= 26 && top.x <= 35)) << top.x;
         EXPECT_FLOAT_EQ(top.y, 76.5f);
-        const Spike& meteor = b->spikes[2];
+        const Spike& meteor = b->pools.spikes[2];
         EXPECT_TRUE(meteor.x == 37.5f || meteor.x == -1.5f);
         EXPECT_GE(meteor.y, 64);
         EXPECT_LE(meteor.y, 74);
-        const Spike& cluster = b->spikes[3];
+        const Spike& cluster = b->pools.spikes[3];
         EXPECT_GE(cluster.x, 13);
         EXPECT_LE(cluster.x, 23);
         EXPECT_FLOAT_EQ(cluster.y, 38.5f);
@@ -283,12 +283,12 @@ TEST(Shards, EveryShardNotShotDownEndsOnTheTurret) {
     };
     for (const Case& c : cases) {
         auto b = MakeBattle(EmptyLevel(), 10);
-        b->spikes.push_back(Shard(c.x, c.y, c.vx, c.vy, c.kind));
-        for (int step = 0; step < 3000 && !b->spikes.empty(); step++) {
+        b->pools.spikes.push_back(Shard(c.x, c.y, c.vx, c.vy, c.kind));
+        for (int step = 0; step < 3000 && !b->pools.spikes.empty(); step++) {
             b->time += 1 / 60.0f;
             b->StepSpikes(1 / 60.0f);
         }
-        EXPECT_TRUE(b->spikes.empty());
+        EXPECT_TRUE(b->pools.spikes.empty());
         const auto hurts = OfType(*b, FxType::Hurt);
         ASSERT_EQ(hurts.size(), 1u) << "from " << c.x << "," << c.y;
         EXPECT_EQ(hurts[0].tint, Battle::HurtShard);
@@ -299,64 +299,64 @@ TEST(Shards, EveryShardNotShotDownEndsOnTheTurret) {
 
 TEST(Shards, BelowTheGunTheConeMovesAShardOntoTheAxis) {
     auto b = MakeBattle(EmptyLevel(), 10);
-    b->spikes.push_back(Shard(3, 6.5f, 0, -0.1f));
+    b->pools.spikes.push_back(Shard(3, 6.5f, 0, -0.1f));
     b->StepSpikes(0.01f);
-    EXPECT_TRUE(b->spikes.empty());
+    EXPECT_TRUE(b->pools.spikes.empty());
     const auto hurts = OfType(*b, FxType::Hurt);
     ASSERT_EQ(hurts.size(), 1u);
     EXPECT_FLOAT_EQ(hurts[0].x, 18);
-    EXPECT_FLOAT_EQ(b->shield, b->maxShield - 3);
+    EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield - 3);
 }
 
 TEST(Shards, ConeEdgeSlowsAndTurnsAShardFleeingTheAxis) {
     auto b = MakeBattle(EmptyLevel(), 10);
-    b->spikes.push_back(Shard(30, 10.01f, 5, -1));
-    b->spikes.push_back(Shard(6, 10.01f, 5, -1));  // beyond the edge but heading inwards
+    b->pools.spikes.push_back(Shard(30, 10.01f, 5, -1));
+    b->pools.spikes.push_back(Shard(6, 10.01f, 5, -1));  // beyond the edge but heading inwards
     b->StepSpikes(0.01f);
-    ASSERT_EQ(b->spikes.size(), 2u);
+    ASSERT_EQ(b->pools.spikes.size(), 2u);
     const float edge = 1.73f * (10 - 7);
-    EXPECT_NEAR(b->spikes[0].x, 18 + edge, 1e-4);
-    EXPECT_FLOAT_EQ(b->spikes[0].vx, -1.5f);
-    EXPECT_NEAR(b->spikes[1].x, 18 - edge, 1e-4);
-    EXPECT_FLOAT_EQ(b->spikes[1].vx, 5);
+    EXPECT_NEAR(b->pools.spikes[0].x, 18 + edge, 1e-4);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].vx, -1.5f);
+    EXPECT_NEAR(b->pools.spikes[1].x, 18 - edge, 1e-4);
+    EXPECT_FLOAT_EQ(b->pools.spikes[1].vx, 5);
 }
 
 TEST(Shards, OutsideTheFieldTheyVanishWithoutHarm) {
     auto b = MakeBattle(EmptyLevel(), 10);
-    b->spikes.push_back(Shard(43.9f, 50, 20, 0));
-    b->spikes.push_back(Shard(-7.9f, 50, -20, 0));
-    b->spikes.push_back(Shard(-1, -1.9f, 0, -20));
+    b->pools.spikes.push_back(Shard(43.9f, 50, 20, 0));
+    b->pools.spikes.push_back(Shard(-7.9f, 50, -20, 0));
+    b->pools.spikes.push_back(Shard(-1, -1.9f, 0, -20));
     b->StepSpikes(0.02f);
-    EXPECT_TRUE(b->spikes.empty());
+    EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_EQ(CountFx(*b, FxType::Hurt), 0);
-    EXPECT_FLOAT_EQ(b->shield, b->maxShield);
+    EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield);
 }
 
 TEST(Shards, WaitingShardStandsStillUntilItsDelayRunsOut) {
     auto b = MakeBattle(EmptyLevel(), 10);
     Spike s = Shard(10, 40, 0, -10);
     s.delay = 0.1f;
-    b->spikes.push_back(s);
+    b->pools.spikes.push_back(s);
     b->StepSpikes(0.06f);
-    EXPECT_FLOAT_EQ(b->spikes[0].y, 40);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 40);
     b->StepSpikes(0.06f);
-    EXPECT_FLOAT_EQ(b->spikes[0].y, 40);  // the delay ran out in this step; it moves from the next
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 40);  // the delay ran out in this step; it moves from the next
     b->StepSpikes(0.1f);
-    EXPECT_FLOAT_EQ(b->spikes[0].y, 39);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 39);
 }
 
 TEST(Shards, ClusterSplitsIntoFiveFragmentsBelowTheSplitHeight) {
     auto b = MakeBattle(EmptyLevel(), 10);
-    b->spikes.push_back(Shard(18, 27.1f, 0, -10, 6));
-    b->spikes[0].tint = 5;
+    b->pools.spikes.push_back(Shard(18, 27.1f, 0, -10, 6));
+    b->pools.spikes[0].tint = 5;
     b->StepSpikes(0.02f);
-    ASSERT_EQ(b->spikes.size(), 5u);
+    ASSERT_EQ(b->pools.spikes.size(), 5u);
     const auto spawns = OfType(*b, FxType::SpikeSpawn);
     ASSERT_EQ(spawns.size(), 6u);
     EXPECT_FLOAT_EQ(spawns[0].a, 1);  // the split itself
     const Vec2 aimed = b->Toward(18, 26.9f, 17);
     for (int k = 0; k < 5; k++) {
-        const Spike& f = b->spikes[k];
+        const Spike& f = b->pools.spikes[k];
         EXPECT_EQ(f.kind, 0);
         EXPECT_EQ(f.tint, 5);
         EXPECT_FLOAT_EQ(f.r, 0.75f);
@@ -370,12 +370,12 @@ TEST(Shards, HomingBendsTheFlightTowardsTheTurret) {
     auto b = MakeBattle(EmptyLevel(), 10);
     Spike s = Shard(30, 40, 10, 0);
     s.homing = 2.2f;
-    b->spikes.push_back(s);
+    b->pools.spikes.push_back(s);
     b->StepSpikes(0.1f);
     const Vec2 want = b->Toward(30, 40, 13);
     const float k = 2.2f * 0.1f;
-    EXPECT_NEAR(b->spikes[0].vx, 10 + (want.x - 10) * k, 1e-4);
-    EXPECT_NEAR(b->spikes[0].vy, want.y * k, 1e-4);
+    EXPECT_NEAR(b->pools.spikes[0].vx, 10 + (want.x - 10) * k, 1e-4);
+    EXPECT_NEAR(b->pools.spikes[0].vy, want.y * k, 1e-4);
 }
 
 // ---------------------------------------------------------------- charge orb
@@ -383,14 +383,14 @@ TEST(Shards, HomingBendsTheFlightTowardsTheTurret) {
 TEST(ChargeOrb, RidesUnderTheBossAndFiresWhenWoundUp) {
     auto b = MakeBattle(PatternLevel(), 10);
     ASSERT_NE(b->SpawnCharge(), nullptr);
-    b->bossApplied = 20;  // far right: the orb stays inside x 3..33
+    b->boss.bossApplied = 20;  // far right: the orb stays inside x 3..33
     b->StepSpikes(1);
-    ASSERT_EQ(b->spikes.size(), 1u);
-    EXPECT_FLOAT_EQ(b->spikes[0].x, 33);
-    EXPECT_FLOAT_EQ(b->spikes[0].y, 38.5f);
-    EXPECT_NEAR(b->spikes[0].delay, 1.8f, 1e-6);
+    ASSERT_EQ(b->pools.spikes.size(), 1u);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].x, 33);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 38.5f);
+    EXPECT_NEAR(b->pools.spikes[0].delay, 1.8f, 1e-6);
     b->StepSpikes(1.9f);
-    EXPECT_TRUE(b->spikes.empty());
+    EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_EQ(CountFx(*b, FxType::ChargeFire), 1);
     const auto hurts = OfType(*b, FxType::Hurt);
     ASSERT_EQ(hurts.size(), 1u);
@@ -404,19 +404,19 @@ TEST(ChargeOrb, DisappearsWithoutFiringWhenTheBossIsDying) {
     b->SpawnCharge();
     b->bossDying = true;
     b->StepSpikes(0.01f);
-    EXPECT_TRUE(b->spikes.empty());
+    EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_EQ(CountFx(*b, FxType::ChargeFire), 0);
     EXPECT_EQ(CountFx(*b, FxType::Hurt), 0);
-    EXPECT_FLOAT_EQ(b->shield, b->maxShield);
+    EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield);
 }
 
 TEST(ChargeOrb, ShotDownItStunsTheBoss) {
     auto b = MakeBattle(PatternLevel(), 10);
     b->SpawnCharge();
     b->HitSpike(0, 1000);
-    EXPECT_TRUE(b->spikes.empty());
-    EXPECT_FLOAT_EQ(b->stun, 3);
-    EXPECT_EQ(b->score, 550);
+    EXPECT_TRUE(b->pools.spikes.empty());
+    EXPECT_FLOAT_EQ(b->boss.stun, 3);
+    EXPECT_EQ(b->carry.score, 550);
     EXPECT_EQ(CountFx(*b, FxType::Interrupt), 1);
 }
 
@@ -428,19 +428,19 @@ TEST(Mines, BlastFollowsFiveHundredthsLaterAndSparesTheTurret) {
     PutData(L, 18, 3, 100);  // centre (18.5, 7.5), 1.58 from the mine
     auto b = MakeBattle(std::move(L), 4);
     b->AddShard(5, 18, 6, {}, 5, 3, 1.2f, 0, 6, 0);
-    b->spikes.push_back(Shard(20, 8, 0, 0));  // a neighbour shard with 100 hp
+    b->pools.spikes.push_back(Shard(20, 8, 0, 0));  // a neighbour shard with 100 hp
     b->KillSpike(0);
     EXPECT_EQ(CountFx(*b, FxType::SpikeDeath), 1);
-    ASSERT_EQ(b->pending.size(), 1u);
+    ASSERT_EQ(b->pools.pending.size(), 1u);
     b->StepPending(0.04f);
     EXPECT_EQ(CountFx(*b, FxType::Explosion), 0);
     b->StepPending(0.02f);
     ASSERT_EQ(CountFx(*b, FxType::Explosion), 1);
     EXPECT_EQ(CountFx(*b, FxType::Hurt), 0);
-    EXPECT_FLOAT_EQ(b->shield, b->maxShield);
+    EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield);
     EXPECT_LT(b->L.hp[LevelData::Index(18, 3)], 100 - 4);
-    ASSERT_EQ(b->spikes.size(), 1u);
-    EXPECT_FLOAT_EQ(b->spikes[0].hp, 100 - 2 * 4 * 2);  // twice the blast: 4 x start hp
+    ASSERT_EQ(b->pools.spikes.size(), 1u);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].hp, 100 - 2 * 4 * 2);  // twice the blast: 4 x start hp
 }
 
 // ---------------------------------------------------------------- cells that act on their own
@@ -453,12 +453,12 @@ TEST(CellTick, OnlyTurretCellsAboveSixteenPointSixFireAndEveryCandidateCanBeChos
     auto b = MakeBattle(std::move(L), 10);
     int left = 0, right = 0;
     for (int shot = 0; shot < 40; shot++) {
-        b->spikes.clear();
-        b->turretCd = 0;
-        b->cellTick = 0;
+        b->pools.spikes.clear();
+        b->cd.turretCd = 0;
+        b->cd.cellTick = 0;
         b->CellTick(0.01f);
-        ASSERT_EQ(b->spikes.size(), 1u);
-        const Spike& s = b->spikes[0];
+        ASSERT_EQ(b->pools.spikes.size(), 1u);
+        const Spike& s = b->pools.spikes[0];
         left += s.x == 5.5f;
         right += s.x == 30.5f;
         EXPECT_FLOAT_EQ(s.y, 19.8f);
@@ -469,7 +469,7 @@ TEST(CellTick, OnlyTurretCellsAboveSixteenPointSixFireAndEveryCandidateCanBeChos
     EXPECT_EQ(left + right, 40);
     EXPECT_GT(left, 5);
     EXPECT_GT(right, 5);
-    EXPECT_FLOAT_EQ(b->turretCd, 2.2f / b->Threat());
+    EXPECT_FLOAT_EQ(b->cd.turretCd, 2.2f / b->Threat());
 }
 
 TEST(CellTick, TurretWaitsForItsCoolDownAndTheTick) {
@@ -477,12 +477,12 @@ TEST(CellTick, TurretWaitsForItsCoolDownAndTheTick) {
     PutData(L, 5, 10, 10, CellKind::Turret);
     auto b = MakeBattle(std::move(L), 10);
     b->CellTick(1.0f);  // the tick is due but the turret's 1.5 s are not up
-    EXPECT_TRUE(b->spikes.empty());
-    EXPECT_FLOAT_EQ(b->cellTick, 0.2f);
+    EXPECT_TRUE(b->pools.spikes.empty());
+    EXPECT_FLOAT_EQ(b->cd.cellTick, 0.2f);
     b->CellTick(0.1f);  // neither is due
-    EXPECT_TRUE(b->spikes.empty());
+    EXPECT_TRUE(b->pools.spikes.empty());
     b->CellTick(0.45f);
-    EXPECT_EQ(b->spikes.size(), 1u);
+    EXPECT_EQ(b->pools.spikes.size(), 1u);
 }
 
 TEST(CellTick, RegenHealsFivePercentPerTickWhenCoolAndNeverAboveFull) {
@@ -505,14 +505,14 @@ TEST(CellTick, MeteorsComeOnTheirTimerUntilTheBossArrives) {
     L.meteor = 3;
     auto b = MakeBattle(std::move(L), 10);
     b->CellTick(3.99f);
-    EXPECT_TRUE(b->spikes.empty());
+    EXPECT_TRUE(b->pools.spikes.empty());
     b->CellTick(0.02f);
-    ASSERT_EQ(b->spikes.size(), 1u);
-    EXPECT_EQ(b->spikes[0].kind, 3);
-    EXPECT_FLOAT_EQ(b->meteorCd, 3 / b->Threat());
-    b->bossHover = true;
+    ASSERT_EQ(b->pools.spikes.size(), 1u);
+    EXPECT_EQ(b->pools.spikes[0].kind, 3);
+    EXPECT_FLOAT_EQ(b->cd.meteorCd, 3 / b->Threat());
+    b->boss.bossHover = true;
     b->CellTick(10);
-    EXPECT_EQ(b->spikes.size(), 1u);
+    EXPECT_EQ(b->pools.spikes.size(), 1u);
 }
 
 // ---------------------------------------------------------------- freeze
@@ -526,9 +526,9 @@ std::unique_ptr<Battle> FreezeScene() {
     PutData(L, 18, 20, 1e6f);  // on the aim line: shields the charge orb from the gun
     auto b = MakeBattle(std::move(L), 10);
     b->L.hp[LevelData::Index(8, 5)] = 5;
-    b->power[static_cast<int>(GateType::Lightning)] = 1;
-    b->meteorCd = 0.5f;
-    b->spikes.push_back(Shard(5, 50, 0, -4));
+    b->carry.power[static_cast<int>(GateType::Lightning)] = 1;
+    b->cd.meteorCd = 0.5f;
+    b->pools.spikes.push_back(Shard(5, 50, 0, -4));
     b->SpawnCharge();
     Missile m;
     m.x = 10;
@@ -536,7 +536,7 @@ std::unique_ptr<Battle> FreezeScene() {
     m.vy = 9;
     m.tc = 10;
     m.tr = 35;
-    b->missiles.push_back(m);
+    b->pools.missiles.push_back(m);
     return b;
 }
 
@@ -544,26 +544,26 @@ TEST(Freeze, HoldsEveryHazardButNotTheWeapons) {
     for (bool frozen : {true, false}) {
         auto b = FreezeScene();
         if (frozen) b->UseFreeze();
-        const float orbDelay = b->spikes[1].delay;
+        const float orbDelay = b->pools.spikes[1].delay;
         for (int step = 0; step < 100; step++) b->Update(0.02f);  // 2 s
 
         if (frozen) {
-            ASSERT_EQ(b->spikes.size(), 2u) << "no turret shot, no meteor";
-            EXPECT_FLOAT_EQ(b->spikes[0].y, 50);
-            EXPECT_FLOAT_EQ(b->spikes[1].delay, orbDelay);
-            EXPECT_FLOAT_EQ(b->meteorCd, 0.5f);
-            EXPECT_FLOAT_EQ(b->turretCd, 1.5f);
+            ASSERT_EQ(b->pools.spikes.size(), 2u) << "no turret shot, no meteor";
+            EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 50);
+            EXPECT_FLOAT_EQ(b->pools.spikes[1].delay, orbDelay);
+            EXPECT_FLOAT_EQ(b->cd.meteorCd, 0.5f);
+            EXPECT_FLOAT_EQ(b->cd.turretCd, 1.5f);
             EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(8, 5)], 5);
         } else {
-            EXPECT_GE(b->spikes.size(), 4u) << "a turret shot and a meteor join";
-            EXPECT_LT(b->spikes[0].y, 50);
-            EXPECT_LT(b->spikes[1].delay, orbDelay);
+            EXPECT_GE(b->pools.spikes.size(), 4u) << "a turret shot and a meteor join";
+            EXPECT_LT(b->pools.spikes[0].y, 50);
+            EXPECT_LT(b->pools.spikes[1].delay, orbDelay);
             EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(8, 5)], 10);
         }
         // The gun, lightning and missiles work either way.
         EXPECT_GT(CountFx(*b, FxType::Muzzle), 10) << frozen;
         EXPECT_GT(CountFx(*b, FxType::Zap), 0) << frozen;
-        EXPECT_TRUE(b->missiles.empty()) << frozen;
+        EXPECT_TRUE(b->pools.missiles.empty()) << frozen;
         EXPECT_EQ(CountFx(*b, FxType::Explosion), 1) << frozen;
     }
 }
@@ -588,13 +588,13 @@ TEST(Contact, WallCellsCostHalfAShieldOnceAndCoresGrindOn) {
         auto b = MakeBattle(std::move(L), 4);  // rows 0..3 touch the turret
         const int before = b->remaining;
         for (int step = 0; step < 60; step++) b->PlayerCollision(1 / 60.0f);
-        EXPECT_NEAR(b->maxShield - b->shield, c.once + c.hurtPerSecond, 1e-4) << c.what;
+        EXPECT_NEAR(b->carry.maxShield - b->carry.shield, c.once + c.hurtPerSecond, 1e-4) << c.what;
         EXPECT_EQ(b->L.kind[LevelData::Index(17, 1)] != CellKind::Empty, c.stays) << c.what;
         EXPECT_EQ(b->remaining, before - (c.stays ? 0 : 1)) << c.what;
         EXPECT_EQ(CountFx(*b, FxType::Debris), c.stays ? 0 : 1) << c.what;
-        EXPECT_EQ(b->pending.size(), 0u) << c.what << ": crushed bombs do not explode";
+        EXPECT_EQ(b->pools.pending.size(), 0u) << c.what << ": crushed bombs do not explode";
         EXPECT_EQ(b->destroyed, 0) << c.what;
-        EXPECT_EQ(b->score, 0) << c.what;
+        EXPECT_EQ(b->carry.score, 0) << c.what;
     }
 }
 
@@ -606,7 +606,7 @@ TEST(Contact, GateCellsVanishFreelyAndPhasedCellsPassThrough) {
     auto b = MakeBattle(std::move(L), 4);
     b->time = 3;  // phase cells are out
     b->PlayerCollision(1 / 60.0f);
-    EXPECT_FLOAT_EQ(b->shield, b->maxShield);
+    EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield);
     EXPECT_EQ(b->L.kind[LevelData::Index(16, 1)], CellKind::Empty);
     EXPECT_EQ(b->L.kind[LevelData::Index(19, 2)], CellKind::Phase);
     EXPECT_EQ(b->L.kind[LevelData::Index(20, 2)], CellKind::Data);

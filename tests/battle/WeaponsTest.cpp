@@ -16,7 +16,7 @@ using testing::EmptyLevel;
 using testing::MakeBattle;
 using testing::PutData;
 
-int& Power(Battle& b, GateType g) { return b.power[static_cast<int>(g)]; }
+int& Power(Battle& b, GateType g) { return b.carry.power[static_cast<int>(g)]; }
 
 float Hp(const Battle& b, int c, int r) { return b.L.hp[LevelData::Index(c, r)]; }
 
@@ -38,16 +38,16 @@ TEST(Lightning, WaitsForATargetOnTheAimLineAndRetriesEveryFifteenHundredths) {
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Lightning) = 1;
     b->Lightning(0.5f);  // the first cool-down runs out with nothing on the line
-    EXPECT_TRUE(b->bolts.empty());
-    EXPECT_FLOAT_EQ(b->boltCd, 0.15f);
+    EXPECT_TRUE(b->pools.bolts.empty());
+    EXPECT_FLOAT_EQ(b->cd.boltCd, 0.15f);
 
     PutData(b->L, 18, 20, 100);
     b->Lightning(0.1f);
-    EXPECT_TRUE(b->bolts.empty());
+    EXPECT_TRUE(b->pools.bolts.empty());
     b->Lightning(0.06f);
-    ASSERT_EQ(b->bolts.size(), 1u);
-    EXPECT_FLOAT_EQ(b->boltCd, 0.9f);
-    EXPECT_FLOAT_EQ(b->bolts[0].ttl, 0.2f);
+    ASSERT_EQ(b->pools.bolts.size(), 1u);
+    EXPECT_FLOAT_EQ(b->cd.boltCd, 0.9f);
+    EXPECT_FLOAT_EQ(b->pools.bolts[0].ttl, 0.2f);
 }
 
 TEST(Lightning, StrikesTheThreeByThreeBlockAndStopsWithoutAFarEnoughCell) {
@@ -60,10 +60,10 @@ TEST(Lightning, StrikesTheThreeByThreeBlockAndStopsWithoutAFarEnoughCell) {
     }
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Lightning) = 1;
-    b->boltCd = 0;
+    b->cd.boltCd = 0;
     b->Lightning(0.01f);
-    ASSERT_EQ(b->bolts.size(), 1u);
-    const Bolt& bolt = b->bolts[0];
+    ASSERT_EQ(b->pools.bolts.size(), 1u);
+    const Bolt& bolt = b->pools.bolts[0];
     ASSERT_EQ(bolt.pts.size(), 2u);
     EXPECT_FLOAT_EQ(bolt.pts[0].x, 18);
     EXPECT_FLOAT_EQ(bolt.pts[0].y, 7 + b->MuzzleDist());
@@ -85,10 +85,10 @@ TEST(Lightning, ChainNeverRevisitsACellAndNeverJumpsToANeighbour) {
         }
         auto b = MakeBattle(std::move(L), 10);
         Power(*b, GateType::Lightning) = 5;
-        b->boltCd = 0;
+        b->cd.boltCd = 0;
         b->Lightning(0.01f);
-        ASSERT_EQ(b->bolts.size(), 1u);
-        const auto& pts = b->bolts[0].pts;
+        ASSERT_EQ(b->pools.bolts.size(), 1u);
+        const auto& pts = b->pools.bolts[0].pts;
         const size_t cells = pts.size() - 1;
         ASSERT_LE(cells, 14u);  // 2 x 5 + 3 jumps after the first cell
         EXPECT_EQ(CountFx(*b, FxType::Zap), static_cast<int>(cells));
@@ -114,10 +114,10 @@ TEST(Lightning, OverdriveHalvesTheCoolDown) {
     PutData(L, 18, 20, 1e6f);
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Lightning) = 3;
-    b->boltCd = 0;
+    b->cd.boltCd = 0;
     b->overdrive = 3;
     b->Lightning(0.01f);
-    EXPECT_FLOAT_EQ(b->boltCd, 0.7f * 0.5f);
+    EXPECT_FLOAT_EQ(b->cd.boltCd, 0.7f * 0.5f);
 }
 
 TEST(Lightning, RetiredBoltLendsItsPointsToTheNext) {
@@ -125,18 +125,18 @@ TEST(Lightning, RetiredBoltLendsItsPointsToTheNext) {
     PutData(L, 18, 20, 1e6f);
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Lightning) = 5;
-    b->boltCd = 0;
+    b->cd.boltCd = 0;
     b->Lightning(0.01f);
-    ASSERT_EQ(b->bolts.size(), 1u);
-    const Vec2* storage = b->bolts[0].pts.data();
+    ASSERT_EQ(b->pools.bolts.size(), 1u);
+    const Vec2* storage = b->pools.bolts[0].pts.data();
     b->RetireBolt(0);
-    EXPECT_TRUE(b->bolts.empty());
-    b->boltCd = 0;
+    EXPECT_TRUE(b->pools.bolts.empty());
+    b->cd.boltCd = 0;
     b->Lightning(0.01f);
-    ASSERT_EQ(b->bolts.size(), 1u);
-    EXPECT_EQ(b->bolts[0].pts.data(), storage);
+    ASSERT_EQ(b->pools.bolts.size(), 1u);
+    EXPECT_EQ(b->pools.bolts[0].pts.data(), storage);
     b->RetireBolt(5);  // out of range: ignored
-    EXPECT_EQ(b->bolts.size(), 1u);
+    EXPECT_EQ(b->pools.bolts.size(), 1u);
 }
 
 // ---------------------------------------------------------------- laser
@@ -148,7 +148,7 @@ TEST(Laser, BeamCountAndAnglesFollowTheLevel) {
         Power(*b, GateType::Laser) = c.level;
         b->aim = 0.2f;
         EXPECT_EQ(b->LaserBeams(), 0) << "not burning";
-        b->laserTime = 0.5f;
+        b->cd.laserTime = 0.5f;
         EXPECT_EQ(b->LaserBeams(), c.beams);
         const float first = 0.2f - 0.16f * (c.beams - 1) / 2.0f;
         for (int i = 0; i < c.beams; i++) EXPECT_NEAR(b->LaserAngle(i), first + 0.16f * i, 1e-6) << c.level;
@@ -165,14 +165,14 @@ TEST(Laser, ATickHitsTheShardsOnEachBeamLine) {
         const float angles[4] = {-0.16f, 0, 0.16f, 0.32f};
         for (float a : angles) {
             const Vec2 at = b->Gun() + Vec2{std::sin(a), std::cos(a)} * 30;
-            b->spikes.push_back(MakeSpike(at.x, at.y, 0, 0, 1000, 0.3f));
+            b->pools.spikes.push_back(MakeSpike(at.x, at.y, 0, 0, 1000, 0.3f));
         }
-        b->laserTime = 1;
-        b->laserTickCd = 0;
+        b->cd.laserTime = 1;
+        b->cd.laserTickCd = 0;
         b->Laser(0.01f);
         const float tick = 2 * (1 + 0.45f * c.level);
         for (int k = 0; k < 4; k++) {
-            EXPECT_FLOAT_EQ(b->spikes[k].hp, c.hit[k] ? 1000 - tick : 1000) << "level " << c.level << " shard " << k;
+            EXPECT_FLOAT_EQ(b->pools.spikes[k].hp, c.hit[k] ? 1000 - tick : 1000) << "level " << c.level << " shard " << k;
         }
     }
 }
@@ -183,7 +183,7 @@ TEST(Laser, SideRaysJoinFromLevelTwo) {
         for (int c = 0; c < 36; c++) PutData(L, c, 20, 100);
         auto b = MakeBattle(std::move(L), 10);
         Power(*b, GateType::Laser) = level;
-        b->laserTime = 1;
+        b->cd.laserTime = 1;
         b->Laser(0.01f);
         const float dmg = 1 + 0.45f * level;
         for (int c = 0; c < 36; c++) {
@@ -202,17 +202,17 @@ TEST(Laser, LevelOneBurnsForPointEightFiveThenWaitsTwoPointNine) {
     PutData(L, 18, 30, 1e9f);
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Laser) = 1;
-    b->laserCd = 0.005f;
+    b->cd.laserCd = 0.005f;
     const float dt = 0.001f;
     double t = 0, burnStart = -1, burnEnd = -1, nextStart = -1;
     int ticks = 0;
     for (int step = 0; step < 5000 && nextStart < 0; step++) {
-        const bool wasBurning = b->laserTime > 0;
-        const float before = b->laserTickCd;
+        const bool wasBurning = b->cd.laserTime > 0;
+        const float before = b->cd.laserTickCd;
         b->Laser(dt);
         t += dt;
-        if (wasBurning && b->laserTickCd > before) ticks++;
-        const bool burning = b->laserTime > 0;
+        if (wasBurning && b->cd.laserTickCd > before) ticks++;
+        const bool burning = b->cd.laserTime > 0;
         if (!wasBurning && burning) (burnStart < 0 ? burnStart : nextStart) = t;
         if (wasBurning && !burning) burnEnd = t;
     }
@@ -226,8 +226,8 @@ TEST(Laser, NoTargetRetriesAfterPointTwo) {
     auto b = MakeBattle(EmptyLevel(), 10);
     Power(*b, GateType::Laser) = 3;
     b->Laser(1.2f);
-    EXPECT_FLOAT_EQ(b->laserCd, 0.2f);
-    EXPECT_LE(b->laserTime, 0);
+    EXPECT_FLOAT_EQ(b->cd.laserCd, 0.2f);
+    EXPECT_LE(b->cd.laserTime, 0);
 }
 
 // ---------------------------------------------------------------- missiles
@@ -238,9 +238,9 @@ TEST(Missiles, SalvoWithoutATargetLaunchesNothingAndStopsSearching) {
     auto b = MakeBattle(std::move(L), 7.5f);
     Power(*b, GateType::Missile) = 5;
     b->Missiles(0.6f);
-    EXPECT_TRUE(b->missiles.empty());
+    EXPECT_TRUE(b->pools.missiles.empty());
     EXPECT_EQ(CountFx(*b, FxType::MissileLaunch), 0);
-    EXPECT_FLOAT_EQ(b->missileCd, 1.5f - 0.15f * 5);
+    EXPECT_FLOAT_EQ(b->cd.missileCd, 1.5f - 0.15f * 5);
 
     // One missile's 14 column draws and nothing more: the later missiles never search.
     Random ref(b->L.level * 31 + 7);
@@ -257,10 +257,10 @@ TEST(Missiles, SalvoAimsTwoRowsIntoTheWallAndAlternatesSides) {
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Missile) = 4;
     b->Missiles(0.6f);
-    ASSERT_EQ(b->missiles.size(), 3u);
+    ASSERT_EQ(b->pools.missiles.size(), 3u);
     EXPECT_EQ(CountFx(*b, FxType::MissileLaunch), 3);
-    for (size_t i = 0; i < b->missiles.size(); i++) {
-        const Missile& m = b->missiles[i];
+    for (size_t i = 0; i < b->pools.missiles.size(); i++) {
+        const Missile& m = b->pools.missiles[i];
         EXPECT_EQ(m.tr, 7);
         EXPECT_EQ(m.vx < 0, i % 2 == 0);
         EXPECT_NEAR(m.x, 18 + 1.2f * m.vx / 16, 1e-5);
@@ -279,14 +279,14 @@ TEST(Missiles, AMissThatFindsNothingStillExplodesAfterTwoAndAHalfSeconds) {
     m.vy = 9;
     m.tc = 18;
     m.tr = 500;  // far beyond anything it could reach
-    b->missiles.push_back(m);
+    b->pools.missiles.push_back(m);
     const float dt = 0.01f;
     float t = 0;
-    for (int step = 0; step < 400 && !b->missiles.empty(); step++) {
+    for (int step = 0; step < 400 && !b->pools.missiles.empty(); step++) {
         b->StepMissiles(dt);
         t += dt;
     }
-    EXPECT_TRUE(b->missiles.empty());
+    EXPECT_TRUE(b->pools.missiles.empty());
     EXPECT_NEAR(t, 2.5f, 0.015f);
     ASSERT_EQ(CountFx(*b, FxType::Explosion), 1);
     EXPECT_FLOAT_EQ(b->fx.back().a, 2.4f + 0.3f * 2);
@@ -302,15 +302,15 @@ TEST(Missiles, ExplodeOnTheWallOnlyAfterAQuarterSecond) {
     m.y = 7.2f;
     m.tc = 18;
     m.tr = 30;
-    b->missiles.push_back(m);
+    b->pools.missiles.push_back(m);
     b->StepMissiles(0.01f);
-    EXPECT_EQ(b->missiles.size(), 1u);  // inside the cell, but too young
-    b->missiles[0].life = 0.3f;
-    b->missiles[0].x = 18.5f;
-    b->missiles[0].y = 7.5f;
-    b->missiles[0].vx = b->missiles[0].vy = 0;
+    EXPECT_EQ(b->pools.missiles.size(), 1u);  // inside the cell, but too young
+    b->pools.missiles[0].life = 0.3f;
+    b->pools.missiles[0].x = 18.5f;
+    b->pools.missiles[0].y = 7.5f;
+    b->pools.missiles[0].vx = b->pools.missiles[0].vy = 0;
     b->StepMissiles(0.01f);
-    EXPECT_TRUE(b->missiles.empty());
+    EXPECT_TRUE(b->pools.missiles.empty());
     EXPECT_LT(Hp(*b, 18, 0), 100);
 }
 
@@ -324,18 +324,18 @@ TEST(Wingmen, ShotsAlternateBetweenTheTwoWingmen) {
         Power(*b, GateType::Wingman) = c.level;
         std::vector<float> xs;
         for (int shot = 0; shot < 4; shot++) {
-            b->wingCd = 0;
+            b->cd.wingCd = 0;
             b->Wingmen(0.001f);
             xs.push_back(b->fx.back().x);
             EXPECT_EQ(b->fx.back().type, FxType::Muzzle);
             EXPECT_FLOAT_EQ(b->fx.back().a, -1);
         }
         EXPECT_EQ(xs, c.xs) << "level " << c.level;
-        EXPECT_FLOAT_EQ(b->wingCd, (0.14f - 0.01f * c.level) / b->WingCount());
-        ASSERT_EQ(b->bulletCount, 4);
-        EXPECT_TRUE(b->bullets[0].frag);
-        EXPECT_EQ(b->bullets[0].pierce, 0);
-        EXPECT_FLOAT_EQ(b->bullets[0].dmg, 1 + 0.2f * c.level);
+        EXPECT_FLOAT_EQ(b->cd.wingCd, (0.14f - 0.01f * c.level) / b->WingCount());
+        ASSERT_EQ(b->pools.bulletCount, 4);
+        EXPECT_TRUE(b->pools.bullets[0].frag);
+        EXPECT_EQ(b->pools.bullets[0].pierce, 0);
+        EXPECT_FLOAT_EQ(b->pools.bullets[0].dmg, 1 + 0.2f * c.level);
     }
 }
 
@@ -350,13 +350,13 @@ TEST(Wingmen, PickTheNearestShardButNeverAChargeOrbOrAWaitingShard) {
     for (const Case& c : cases) {
         auto b = MakeBattle(EmptyLevel(), 10);
         Power(*b, GateType::Wingman) = 1;
-        b->spikes.push_back(c.decoy);
-        b->spikes.push_back(MakeSpike(30, 36));  // farther than every decoy
+        b->pools.spikes.push_back(c.decoy);
+        b->pools.spikes.push_back(MakeSpike(30, 36));  // farther than every decoy
         b->Wingmen(0.01f);
         const Vec2 from = b->WingPos(0);
         const Vec2 want = (Vec2{30, 36} - from).Normalized();
-        EXPECT_NEAR(b->wingAim[0].x, want.x, 1e-5) << c.what;
-        EXPECT_NEAR(b->wingAim[0].y, want.y, 1e-5) << c.what;
+        EXPECT_NEAR(b->cd.wingAim[0].x, want.x, 1e-5) << c.what;
+        EXPECT_NEAR(b->cd.wingAim[0].y, want.y, 1e-5) << c.what;
     }
 }
 
@@ -369,16 +369,16 @@ TEST(Wingmen, WithoutShardsAimAtTheNearestCellInTheLowestRowInReach) {
     Power(*b, GateType::Wingman) = 1;
     b->Wingmen(0.01f);
     const Vec2 want = (b->CellCentre(15, 3) - b->WingPos(0)).Normalized();
-    EXPECT_NEAR(b->wingAim[0].x, want.x, 1e-5);
-    EXPECT_NEAR(b->wingAim[0].y, want.y, 1e-5);
+    EXPECT_NEAR(b->cd.wingAim[0].x, want.x, 1e-5);
+    EXPECT_NEAR(b->cd.wingAim[0].y, want.y, 1e-5);
 }
 
 TEST(Wingmen, FullPoolHoldsFire) {
     auto b = MakeBattle(EmptyLevel(), 10);
     Power(*b, GateType::Wingman) = 2;
-    b->bulletCount = Balance::MaxBullets;
+    b->pools.bulletCount = Balance::MaxBullets;
     b->Wingmen(0.01f);
-    EXPECT_EQ(b->bulletCount, Balance::MaxBullets);
+    EXPECT_EQ(b->pools.bulletCount, Balance::MaxBullets);
     EXPECT_EQ(CountFx(*b, FxType::Muzzle), 0);
 }
 
@@ -390,21 +390,21 @@ TEST(Plasma, OrbBurnsEverythingInItsRadiusWithoutFalloff) {
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Plasma) = 1;
     b->Plasma(1.2f);
-    ASSERT_EQ(b->orbs.size(), 1u);
+    ASSERT_EQ(b->pools.orbs.size(), 1u);
     EXPECT_EQ(CountFx(*b, FxType::MissileLaunch), 1);
-    Orb& o = b->orbs[0];
+    Orb& o = b->pools.orbs[0];
     EXPECT_FLOAT_EQ(o.r, 1.8f);
     o.x = 18;
     o.y = 15.5f;
     o.vx = o.vy = 0;
-    b->spikes.push_back(MakeSpike(19, 17));
+    b->pools.spikes.push_back(MakeSpike(19, 17));
     b->StepOrbs(0.01f);
     const float dmg = 1 + 0.4f;
     for (int c = 14; c <= 22; c++) {
         const bool inside = std::fabs(c + 0.5f - 18) <= 1.8f;
         EXPECT_FLOAT_EQ(Hp(*b, c, 5), inside ? 100 - dmg : 100) << c;
     }
-    EXPECT_FLOAT_EQ(b->spikes[0].hp, 1000 - 2 * dmg);
+    EXPECT_FLOAT_EQ(b->pools.spikes[0].hp, 1000 - 2 * dmg);
     b->StepOrbs(0.05f);  // next tick not yet due
     EXPECT_FLOAT_EQ(Hp(*b, 18, 5), 100 - dmg);
 }
@@ -417,12 +417,12 @@ TEST(Plasma, OrbTurnsBackAtTheWallEvenWithUnevenSteps) {
     o.vx = -10;
     o.r = 2;
     o.tick = 10;
-    b->orbs.push_back(o);
+    b->pools.orbs.push_back(o);
     b->StepOrbs(0.05f);  // crosses the rim at x 1
     for (int k = 0; k < 200; k++) b->StepOrbs(0.001f);
-    ASSERT_EQ(b->orbs.size(), 1u);
-    EXPECT_GT(b->orbs[0].vx, 0);
-    EXPECT_NEAR(b->orbs[0].x, 0.5f + 2.0f, 1e-3);
+    ASSERT_EQ(b->pools.orbs.size(), 1u);
+    EXPECT_GT(b->pools.orbs[0].vx, 0);
+    EXPECT_NEAR(b->pools.orbs[0].x, 0.5f + 2.0f, 1e-3);
 }
 
 TEST(Plasma, OrbExpiresAfterSixSeconds) {
@@ -431,11 +431,11 @@ TEST(Plasma, OrbExpiresAfterSixSeconds) {
     o.x = 18;
     o.y = 20;
     o.r = 2;
-    b->orbs.push_back(o);
+    b->pools.orbs.push_back(o);
     for (int k = 0; k < 59; k++) b->StepOrbs(0.1f);
-    EXPECT_EQ(b->orbs.size(), 1u);
+    EXPECT_EQ(b->pools.orbs.size(), 1u);
     b->StepOrbs(0.11f);
-    EXPECT_TRUE(b->orbs.empty());
+    EXPECT_TRUE(b->pools.orbs.empty());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/BossDefs.h"
+#include "levels/BossDefs.h"
 #include "levels/LevelGen.h"
 #include "levels/LevelTestUtil.h"
 #include "shared/Log.h"
@@ -442,7 +442,7 @@ TEST_P(BossShape, RowsCoresAndGenerators) {
     EXPECT_EQ(ld.bossH, c.rows);
     EXPECT_EQ(ld.bossSpan, ld.big ? 5 : 11);
     const float S = ld.startHp;
-    const float coreHp = (ld.big ? 850.0f : 230.0f) * S * ld.def.hp / static_cast<float>(c.cores);
+    const float coreHp = (ld.big ? BossDef::BigCoreHp : BossDef::MiniCoreHp) * S * ld.def.hp / static_cast<float>(c.cores);
     int cores = 0, gens = 0;
     std::set<char16_t> keys;
     for (const Slab& s : ld.slabs) {

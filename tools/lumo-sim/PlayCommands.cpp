@@ -11,6 +11,7 @@
 #include "LevelCommands.h"
 #include "battle/Balance.h"
 #include "battle/Battle.h"
+#include "battle/EndlessChips.h"
 #include "levels/Endless.h"
 #include "levels/LevelGen.h"
 
@@ -41,22 +42,22 @@ std::string SummaryJson(const Battle& b, const RunOutcome& run) {
     AppendJsonString(out, StateName(b.state));
     out += ",\"time\":";
     AppendFloat(out, b.time);
-    out += ",\"score\":" + std::to_string(b.score);
-    out += ",\"coins\":" + std::to_string(b.coins);
+    out += ",\"score\":" + std::to_string(b.carry.score);
+    out += ",\"coins\":" + std::to_string(b.carry.coins);
     out += ",\"destroyed\":" + std::to_string(b.destroyed);
     out += ",\"totalCells\":" + std::to_string(b.L.totalCells);
     out += ",\"stars\":" + std::to_string(b.Stars());
     out += ",\"shield\":";
-    AppendFloat(out, b.shield);
+    AppendFloat(out, b.carry.shield);
     out += ",\"maxShield\":";
-    AppendFloat(out, b.maxShield);
-    out += ",\"caliber\":" + std::to_string(b.caliber);
+    AppendFloat(out, b.carry.maxShield);
+    out += ",\"caliber\":" + std::to_string(b.carry.caliber);
     out += ",\"combo\":" + std::to_string(b.combo);
-    out += ",\"bestCombo\":" + std::to_string(b.bestCombo);
+    out += ",\"bestCombo\":" + std::to_string(b.carry.bestCombo);
     out += ",\"power\":[";
     for (int g = 0; g < GateTypeCount; g++) {
         if (g) out += ',';
-        out += std::to_string(b.power[g]);
+        out += std::to_string(b.carry.power[g]);
     }
     out += "],\"fx\":{";
     bool first = true;
@@ -97,7 +98,7 @@ std::string Narrate(const Battle& b, const Fx& f) {
         case FxType::GateBreak: {
             const auto g = static_cast<GateType>(static_cast<int>(f.a));
             std::snprintf(line, sizeof line, "gate %s destroyed: %s power %d", GateTypeName(g), GateTypeName(g),
-                          b.power[static_cast<int>(g)]);
+                          b.carry.power[static_cast<int>(g)]);
             break;
         }
         case FxType::Egg: std::snprintf(line, sizeof line, "egg cracked: caliber %d", static_cast<int>(f.a)); break;
@@ -106,8 +107,8 @@ std::string Narrate(const Battle& b, const Fx& f) {
         case FxType::OverdriveOn: std::snprintf(line, sizeof line, "OVERDRIVE on"); break;
         case FxType::OverdriveOff: std::snprintf(line, sizeof line, "overdrive off"); break;
         case FxType::BossArrive:
-            std::snprintf(line, sizeof line, "BOSS %s arrives (%zu core%s)", b.L.title.c_str(), b.cores.size(),
-                          b.cores.size() == 1 ? "" : "s");
+            std::snprintf(line, sizeof line, "BOSS %s arrives (%zu core%s)", b.L.title.c_str(), b.boss.cores.size(),
+                          b.boss.cores.size() == 1 ? "" : "s");
             break;
         case FxType::PhaseShift:
             std::snprintf(line, sizeof line, "boss enters phase %d (cores at %d%%)", static_cast<int>(f.a) + 1,
@@ -117,7 +118,7 @@ std::string Narrate(const Battle& b, const Fx& f) {
         case FxType::Interrupt: std::snprintf(line, sizeof line, "boss interrupted"); break;
         case FxType::Hurt:
             std::snprintf(line, sizeof line, "hit: %s, -%.1f shield (%.1f left)", HurtSource(f.tint), f.a,
-                          b.shield > 0 ? b.shield : 0.0f);
+                          b.carry.shield > 0 ? b.carry.shield : 0.0f);
             break;
         case FxType::BossDeath: std::snprintf(line, sizeof line, "the last core falls"); break;
         case FxType::Win: std::snprintf(line, sizeof line, "VICTORY"); break;
@@ -162,16 +163,16 @@ int RunDemoCommand(int argc, char** argv) {
     const RunOutcome run = RunBattle(b, o, [&](const Battle& battle, const Fx& f) {
         if (battle.time >= nextStatus) {
             std::printf("[%6.1fs] progress %3d%%  shield %4.1f/%-4.1f  score %7" PRId64 "  combo %3d  destroyed %d/%d\n",
-                        battle.time, static_cast<int>(battle.Progress() * 100), battle.shield, battle.maxShield,
-                        battle.score, battle.combo, battle.destroyed, battle.L.totalCells);
+                        battle.time, static_cast<int>(battle.Progress() * 100), battle.carry.shield, battle.carry.maxShield,
+                        battle.carry.score, battle.combo, battle.destroyed, battle.L.totalCells);
             nextStatus += 5;
         }
         const std::string line = Narrate(battle, f);
         if (!line.empty()) std::printf("[%6.1fs] %s\n", battle.time, line.c_str());
     });
     std::printf("\n%s after %.1f s: score %" PRId64 ", %d credits, %d of %d blocks (%d star%s), best combo %d\n",
-                StateName(b.state), b.time, b.score, b.coins, b.destroyed, b.L.totalCells, b.Stars(),
-                b.Stars() == 1 ? "" : "s", b.bestCombo);
+                StateName(b.state), b.time, b.carry.score, b.carry.coins, b.destroyed, b.L.totalCells, b.Stars(),
+                b.Stars() == 1 ? "" : "s", b.carry.bestCombo);
     return run.error.empty() ? 0 : 1;
 }
 
@@ -207,13 +208,13 @@ int RunCampaignCommand(int argc, char** argv) {
             AppendJsonString(out, StateName(b.state));
             out += ",\"stars\":" + std::to_string(b.Stars()) + ",\"time\":";
             AppendFloat(out, b.time);
-            out += ",\"score\":" + std::to_string(b.score) + ",\"coins\":" + std::to_string(b.coins) + ",\"destroyedShare\":";
+            out += ",\"score\":" + std::to_string(b.carry.score) + ",\"coins\":" + std::to_string(b.carry.coins) + ",\"destroyedShare\":";
             AppendFloat(out, b.DestroyedShare());
             out += '}';
             std::printf("%s\n", out.c_str());
         } else {
             std::printf("%5d  %-24s %-6s %5d %7.1fs %9" PRId64 " %7d %8.1f%%\n", level, b.L.title.c_str(),
-                        StateName(b.state), b.Stars(), b.time, b.score, b.coins, b.DestroyedShare() * 100);
+                        StateName(b.state), b.Stars(), b.time, b.carry.score, b.carry.coins, b.DestroyedShare() * 100);
         }
         if (!run.error.empty()) {
             broken++;
@@ -255,8 +256,8 @@ int RunEndlessCommand(int argc, char** argv) {
     for (int wave = 1; wave <= waves; wave++) {
         Battle b(Endless::Generate(wave, seed), lo, carry.get());
         const RunOutcome run = RunBattle(b, o);
-        score = b.score;
-        coins = b.coins;
+        score = b.carry.score;
+        coins = b.carry.coins;
         std::string line = "{\"wave\":" + std::to_string(wave) + ",\"title\":";
         AppendJsonString(line, b.L.title);
         line += ",\"mutator\":";
@@ -265,8 +266,8 @@ int RunEndlessCommand(int argc, char** argv) {
         AppendJsonString(line, StateName(b.state));
         line += ",\"time\":";
         AppendFloat(line, b.time);
-        line += ",\"score\":" + std::to_string(b.score) + ",\"coins\":" + std::to_string(b.coins) + ",\"shield\":";
-        AppendFloat(line, b.shield);
+        line += ",\"score\":" + std::to_string(b.carry.score) + ",\"coins\":" + std::to_string(b.carry.coins) + ",\"shield\":";
+        AppendFloat(line, b.carry.shield);
         if (!run.error.empty()) {
             line += ",\"broken\":";
             AppendJsonString(line, run.error);

@@ -1,4 +1,4 @@
-#include "battle/BossDefs.h"
+#include "levels/BossDefs.h"
 
 #include <string>
 #include <utility>

@@ -2,7 +2,7 @@
 #include <array>
 #include <span>
 
-#include "battle/Mod.h"
+#include "levels/Mod.h"
 #include "levels/BossDef.h"
 
 namespace lumo {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/BossDefs.h"
+#include "levels/BossDefs.h"
 
 namespace lumo {
 namespace {
