@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "battle/AutoPilot.h"
+#include "battle/Balance.h"
 #include "battle/BattleCheck.h"
+#include "battle/BattleDriver.h"
 #include "shared/MathUtil.h"
 
 namespace lumo {
@@ -140,7 +141,8 @@ RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx) {
     RunOutcome out;
     for (GateType g : o.grants) b.Grant(g);
     std::vector<bool> used(o.uses.size(), false);
-    b.aim = Clamp(o.aim, -1.25f, 1.25f);
+    b.aim = Clamp(o.aim, -Balance::MaxAim, Balance::MaxAim);
+    BattleDriver driver(b, o.autopilot ? BattleDriver::AimMode::Auto : BattleDriver::AimMode::Hold);
 
     const int maxSteps = static_cast<int>(std::ceil(o.seconds / o.dt));
     for (int step = 0; step < maxSteps; step++) {
@@ -150,11 +152,7 @@ RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx) {
         }
         if (b.state != BattleState::Playing) break;
 
-        if (o.autopilot) {
-            const float a = AutoPilot::AngleTo(b, AutoPilot::Pick(b, b.time));
-            const float ease = static_cast<float>(std::exp(static_cast<double>(-9.0f * o.dt)));
-            b.aim = b.aim + (a - b.aim) * Clamp01(1 - ease);
-        }
+        driver.EaseAim(o.dt);
         if (o.overdriveAuto && b.OverdriveReady()) b.TryOverdrive();
         for (size_t k = 0; k < o.uses.size(); k++) {
             if (!used[k] && b.time >= o.uses[k].at) {
@@ -163,14 +161,12 @@ RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx) {
             }
         }
 
-        b.Update(o.dt);
-        out.steps++;
-        for (const Fx& f : b.fx) {
+        driver.Step(o.dt, [&](const Fx& f) {
             const int t = static_cast<int>(f.type);
             if (t >= 0 && t < FxTypeCount) out.fxCounts[t]++;
             if (onFx) onFx(b, f);
-        }
-        b.fx.clear();
+        });
+        out.steps++;
 
         if (o.check) {
             if (std::string err = CheckInvariants(b); !err.empty()) {

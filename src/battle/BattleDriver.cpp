@@ -1,0 +1,22 @@
+#include "battle/BattleDriver.h"
+
+#include <cmath>
+
+#include "battle/AutoPilot.h"
+#include "shared/MathUtil.h"
+
+namespace lumo {
+
+float BattleDriver::Eased(float from, float to, float k, float dt) {
+    const float keep = static_cast<float>(std::exp(static_cast<double>(-k * dt)));
+    return from + (to - from) * Clamp01(1 - keep);
+}
+
+void BattleDriver::EaseAim(float dt) {
+    if (dt <= 0 || aimMode == AimMode::Hold) return;
+    const bool autoAim = aimMode == AimMode::Auto;
+    if (autoAim) aimTarget = AutoPilot::Pick(b, b.time);
+    b.aim = Eased(b.aim, AutoPilot::AngleTo(b, aimTarget), autoAim ? AutoAimRate : TargetAimRate, dt);
+}
+
+}  // namespace lumo

@@ -1,0 +1,70 @@
+#pragma once
+#include <algorithm>
+#include <cstddef>
+
+#include "battle/Balance.h"
+#include "battle/Battle.h"
+#include "shared/Vec2.h"
+
+namespace lumo {
+
+// The per-frame steps every caller of a battle repeats, in the order the battle expects them:
+// ease the gun's `aim` towards a target, step the battle with the frame time capped at MaxStep, then
+// hand every effect event to a listener in order and clear `fx`.
+//
+// A frame is Frame(dt, onFx), or EaseAim(dt) and Step(dt, onFx) for a caller that acts on the battle
+// in between (items, overdrive): the auto-aim then picks its target before those actions.
+//
+// The driver keeps a reference to the battle and owns nothing: the battle must outlive it. It does
+// not allocate, and it never steps a battle whose dt is 0 or less (a paused game), though it still
+// drains the events queued meanwhile.
+class BattleDriver {
+public:
+    enum class AimMode {
+        Hold,    // the caller sets `aim` itself
+        Target,  // follow aimTarget (a world point, say a finger) at TargetAimRate
+        Auto,    // follow the auto-aim's pick at AutoAimRate
+    };
+
+    static constexpr float MaxStep = 0.05f;
+    static constexpr float AutoAimRate = 9;
+    // The player's aim follows the finger faster than the auto-aim turns.
+    static constexpr float TargetAimRate = 24;
+
+    explicit BattleDriver(Battle& battle, AimMode mode = AimMode::Hold)
+        : b(battle), aimMode(mode), aimTarget{Balance::PlayerX, battle.ViewTop} {}
+
+    Battle& b;
+    AimMode aimMode;
+    // The world point the gun turns towards; under Auto, the auto-aim's latest pick.
+    Vec2 aimTarget;
+
+    // aim += (a - aim) x clamp01(1 - e^(-k dt)), where a is the angle towards this frame's target.
+    void EaseAim(float dt);
+
+    // One Update of min(dt, MaxStep) if dt > 0; then onFx(const Fx&) for every queued event in order
+    // (events a handler adds are handled too), and `fx` is cleared.
+    template <typename OnFx>
+    void Step(float dt, OnFx&& onFx) {
+        if (dt > 0) b.Update(std::min(dt, MaxStep));
+        for (size_t i = 0; i < b.fx.size(); i++) onFx(static_cast<const Fx&>(b.fx[i]));
+        b.fx.clear();
+    }
+    void Step(float dt) {
+        Step(dt, [](const Fx&) {});
+    }
+
+    template <typename OnFx>
+    void Frame(float dt, OnFx&& onFx) {
+        EaseAim(dt);
+        Step(dt, onFx);
+    }
+    void Frame(float dt) {
+        Frame(dt, [](const Fx&) {});
+    }
+
+    // The eased aim after dt seconds from `from` towards angle `to` at rate k.
+    static float Eased(float from, float to, float k, float dt);
+};
+
+}  // namespace lumo
