@@ -1,0 +1,11 @@
+#include "engine/dispatch/DispatcherDriver.h"
+
+#include "engine/dispatch/MainThreadDispatcher.h"
+
+namespace lumo {
+
+void DispatcherDriver::Update() { MainThreadDispatcher::RunPending(); }
+
+void DispatcherDriver::OnDestroy() { MainThreadDispatcher::ForgetDriver(this); }
+
+}  // namespace lumo

@@ -1,0 +1,45 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "progress/SaveData.h"
+
+namespace lumo::TarvoSDK {
+
+// The game's side of the cloud save: tells the host when local progress changed, and turns the
+// save record into a versioned snapshot text and back. Snapshot texts that are malformed, of
+// another version or unreadable throw FormatError (progress/MiniJson.h) and change nothing; the
+// snapshot proxy hands that error to the host. Main thread only.
+namespace CloudSave {
+
+inline constexpr int SchemaVersion = 1;
+// Save reasons that ask the host to upload at once instead of marking the cloud dirty.
+inline constexpr const char* ImmediateReasons[] = {"redeem"};
+
+struct Envelope {
+    int schemaVersion = 0;
+    SaveData save;
+};
+
+// Subscribes to SaveManager::Saved exactly once.
+void Install();
+void OnSaved(const std::string& reason);
+void Request(const std::string& reason, bool immediate);
+void FlushPending();
+void Reset();
+
+std::string BuildSnapshot();
+std::string MigrateSnapshot(const std::string& json);
+bool HasPersistableData(const std::string& json);
+void ApplySnapshot(const std::string& json);
+std::string Wrap(std::string_view saveJson);
+
+// The reason remembered while the SDK starts, and whether a snapshot is being applied.
+const std::optional<std::string>& PendingReason();
+bool Applying();
+
+void ResetForTests();
+
+}  // namespace CloudSave
+}  // namespace lumo::TarvoSDK

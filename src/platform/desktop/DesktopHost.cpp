@@ -1,0 +1,367 @@
+#include "platform/desktop/DesktopHost.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/GameEventListener.h"
+#include "platform/GameSnapshotProvider.h"
+#include "platform/desktop/DesktopSettings.h"
+#include "platform/desktop/GiftCodeServer.h"
+#include "platform/desktop/HostFiles.h"
+#include "platform/desktop/HostWorker.h"
+#include "shared/Log.h"
+#include "shared/Random.h"
+#include "shared/Storage.h"
+
+namespace lumo::DesktopSdk {
+
+using TarvoSDK::GameEventListener;
+using TarvoSDK::GameSnapshotProvider;
+
+class DesktopActivity : public InteropObject {};
+
+// The host's state, shared with its threads' tasks so that it outlives the bridge object.
+class HostCore : public std::enable_shared_from_this<HostCore> {
+public:
+    HostWorker* events = nullptr;
+    HostWorker* cloud = nullptr;
+
+    std::mutex lock;
+    bool stopped = false;
+    bool initialized = false;
+    DesktopSettings settings;
+    std::string folder;
+    std::shared_ptr<GameEventListener> listener;
+    std::shared_ptr<GameSnapshotProvider> provider;
+    std::unique_ptr<GiftCodeServer> server;
+    std::unique_ptr<Random> random;
+    int accountIndex = 0;
+    bool signedIn = false;
+    bool cloudDirty = false;
+    bool uploadQueued = false;
+
+    // Raises an event on the calling (host) thread, unless the host was stopped.
+    void Emit(const std::string& event, const nlohmann::json& payload) {
+        std::shared_ptr<GameEventListener> l;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (stopped) return;
+            l = listener;
+        }
+        if (l) l->onGameEvent(event, payload.dump());
+    }
+
+    Account CurrentAccount() {
+        std::lock_guard<std::mutex> g(lock);
+        return settings.accounts[static_cast<size_t>(accountIndex) % settings.accounts.size()];
+    }
+
+    std::string SessionFile() const { return folder + "/session.json"; }
+    std::string CloudFile(const std::string& user) const { return folder + "/cloud/" + HostFiles::SafeName(user) + ".json"; }
+    std::string BaseFile(const std::string& user) const { return folder + "/cloud/" + HostFiles::SafeName(user) + ".base"; }
+
+    void StoreSession() {
+        HostFiles::Write(SessionFile(), nlohmann::json{{"accountIndex", accountIndex}, {"signedIn", signedIn}}.dump());
+    }
+
+    void LoadSession() {
+        const auto text = HostFiles::Read(SessionFile());
+        if (!text) return;
+        const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_object()) accountIndex = j.value("accountIndex", 0);
+    }
+
+    // Under lock.
+    bool Draw(double rate) { return rate > 0 && random->NextDouble() < rate; }
+
+    std::shared_ptr<GameSnapshotProvider> Provider() {
+        std::lock_guard<std::mutex> g(lock);
+        return provider;
+    }
+
+    void Upload() {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            uploadQueued = false;
+            if (!cloudDirty || !signedIn) return;
+            cloudDirty = false;
+        }
+        const auto p = Provider();
+        if (!p) return;
+        const std::string user = CurrentAccount().userId;
+        try {
+            const std::string snapshot = p->buildSnapshot();
+            HostFiles::Write(CloudFile(user), snapshot);
+            HostFiles::Write(BaseFile(user), snapshot);
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("[TarvoSDK] desktop cloud upload failed: ") + e.what());
+            std::lock_guard<std::mutex> g(lock);
+            cloudDirty = true;
+        }
+    }
+
+    void QueueUpload(int delayMs) {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            cloudDirty = true;
+            if (uploadQueued && delayMs > 0) return;
+            uploadQueued = true;
+        }
+        cloud->Post(delayMs, [self = shared_from_this()] { self->Upload(); });
+    }
+
+    // Chooses between the local and the cloud snapshot, as a host does at sign-in: the cloud
+    // wins when the device holds nothing of value or has not changed since the last sync.
+    void Sync(const std::string& user) {
+        const auto p = Provider();
+        if (!p) return;
+        Emit("CloudSyncStateChanged", {{"state", "SYNCING"}});
+        try {
+            const std::string local = p->buildSnapshot();
+            const auto remote = HostFiles::Read(CloudFile(user));
+            std::string state = "SYNCED";
+            if (!remote) {
+                HostFiles::Write(CloudFile(user), local);
+                HostFiles::Write(BaseFile(user), local);
+                state = "UPLOADED";
+            } else {
+                const std::string migrated = p->migrateSnapshot(*remote);
+                const auto base = HostFiles::Read(BaseFile(user));
+                if (migrated != local) {
+                    const bool localUnchanged = base && *base == local;
+                    if (localUnchanged || !p->hasPersistableData(local)) {
+                        if (p->tryApplySnapshot(local, migrated)) {
+                            HostFiles::Write(BaseFile(user), p->buildSnapshot());
+                            state = "APPLIED";
+                        } else {
+                            state = "LOCAL_CHANGED";
+                        }
+                    } else {
+                        HostFiles::Write(CloudFile(user), local);
+                        HostFiles::Write(BaseFile(user), local);
+                        state = "UPLOADED";
+                    }
+                }
+            }
+            Emit("CloudSyncStateChanged", {{"state", state}});
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("[TarvoSDK] desktop cloud sync failed: ") + e.what());
+            Emit("CloudSyncStateChanged", {{"state", "FAILED"}});
+        }
+    }
+
+    void Bootstrap() {
+        Emit("BootstrapProgress", {{"step", "SIGN_IN"}});
+        Account account;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (stopped) return;
+            signedIn = true;
+            account = settings.accounts[static_cast<size_t>(accountIndex) % settings.accounts.size()];
+            StoreSession();
+        }
+        Emit("LoginStateChanged", {{"state", "SIGNED_IN"}});
+        // The cloud thread syncs, then reports ready, so that ready follows the sync.
+        cloud->Post(0, [self = shared_from_this(), account] {
+            self->Sync(account.userId);
+            self->Emit("BootstrapReady", {{"userId", account.userId}, {"displayName", account.displayName}});
+        });
+    }
+
+    void Redeem(const std::string& code) {
+        bool networkError = false, lost = false, duplicate = false;
+        int latency = 0;
+        std::string key;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            networkError = Draw(settings.redeemNetworkErrorRate);
+            lost = Draw(settings.redeemLostRate);
+            duplicate = Draw(settings.redeemDuplicateRate);
+            latency = random->Next(settings.redeemLatencyMinMs, settings.redeemLatencyMaxMs + 1);
+            char hex[9];
+            std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(random->Next()));
+            key = hex;
+        }
+        Emit("RedeemStateChanged", {{"state", "REQUESTING"}});
+        events->Post(latency, [self = shared_from_this(), code, key, networkError, lost, duplicate, latency] {
+            self->Answer(code, key, networkError, lost, duplicate, latency);
+        });
+    }
+
+    void Answer(const std::string& code, const std::string& key, bool networkError, bool lost, bool duplicate,
+                int latency) {
+        {
+            GiftCodeServer::Answer a;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                if (stopped) return;
+                if (networkError) {
+                    a.errorCode = random->Next(2) == 0 ? "AUTH_NETWORK" : "NETWORK_ERROR";
+                    a.message = "connection reset";
+                } else if (!signedIn) {
+                    a.errorCode = "AUTH_REQUIRED";
+                    a.message = "not signed in";
+                } else {
+                    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch()).count();
+                    const Account acc = settings.accounts[static_cast<size_t>(accountIndex) % settings.accounts.size()];
+                    a = server->Redeem(acc.userId, code, now, key);
+                }
+            }
+            Emit("RedeemStateChanged", {{"state", "IDLE"}});
+            if (lost) return;
+            const nlohmann::json payload = {{"ok", a.ok}, {"transactionKey", a.transactionKey},
+                                            {"rewardJson", a.rewardJson}, {"errorCode", a.errorCode},
+                                            {"message", a.message}};
+            Emit("RedeemResult", payload);
+            if (duplicate) events->Post(latency, [self = shared_from_this(), payload] { self->Emit("RedeemResult", payload); });
+        }
+    }
+};
+
+namespace {
+
+std::mutex& RetiredLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::unique_ptr<HostWorker>>& Retired() {
+    static std::vector<std::unique_ptr<HostWorker>> r;
+    return r;
+}
+
+std::string Arg(const std::vector<InteropValue>& args, size_t i, const std::string& method) {
+    if (i >= args.size()) throw InteropError(method + ": missing argument " + std::to_string(i));
+    return Interop::AsString(args[i], method);
+}
+
+template <typename T>
+std::shared_ptr<T> ObjectArg(const std::vector<InteropValue>& args, size_t i, const std::string& method) {
+    const InteropRef* ref = i < args.size() ? std::get_if<InteropRef>(&args[i]) : nullptr;
+    auto object = ref ? std::dynamic_pointer_cast<T>(*ref) : nullptr;
+    if (!object) throw InteropError(method + ": argument " + std::to_string(i) + " has the wrong type");
+    return object;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost()
+    : core(std::make_shared<HostCore>()),
+      events(std::make_unique<HostWorker>("tvsdk-events")),
+      cloud(std::make_unique<HostWorker>("tvsdk-cloud")) {
+    core->events = events.get();
+    core->cloud = cloud.get();
+}
+
+DesktopHost::~DesktopHost() {
+    {
+        std::lock_guard<std::mutex> g(core->lock);
+        core->stopped = true;
+    }
+    // The threads may be inside a call into the game that waits for this (main) thread, so they
+    // are joined later instead of here.
+    events->RequestStop();
+    cloud->RequestStop();
+    std::lock_guard<std::mutex> g(RetiredLock());
+    Retired().push_back(std::move(events));
+    Retired().push_back(std::move(cloud));
+}
+
+void DesktopHost::Register(const std::string& className) {
+    Interop::RegisterClass(className, [] { return std::make_shared<DesktopHost>(); });
+    Interop::SetCurrentActivity(std::make_shared<DesktopActivity>());
+}
+
+void DesktopHost::JoinRetired() {
+    std::vector<std::unique_ptr<HostWorker>> workers;
+    {
+        std::lock_guard<std::mutex> g(RetiredLock());
+        workers.swap(Retired());
+    }
+    for (auto& w : workers) w->Stop();
+}
+
+int DesktopHost::PendingWork() const { return events->Pending() + cloud->Pending(); }
+
+InteropValue DesktopHost::Call(const std::string& method, const std::vector<InteropValue>& args) {
+    HostCore& c = *core;
+    if (method == "attachListener") {
+        auto l = ObjectArg<GameEventListener>(args, 0, method);
+        std::lock_guard<std::mutex> g(c.lock);
+        c.listener = std::move(l);
+        return {};
+    }
+    if (method == "initialize") {
+        ObjectArg<InteropObject>(args, 0, method);
+        DesktopSettings s;
+        try {
+            s = DesktopSettings::Parse(Arg(args, 1, method));
+        } catch (const std::exception& e) {
+            throw InteropError(std::string("initialize: ") + e.what());
+        }
+        {
+            std::lock_guard<std::mutex> g(c.lock);
+            c.folder = Storage::PathIn(s.folder);
+            c.server = std::make_unique<GiftCodeServer>(s.codes, c.folder + "/redeem_state.json");
+            c.random = std::make_unique<Random>(s.seed);
+            c.settings = std::move(s);
+            c.LoadSession();
+            c.initialized = true;
+        }
+        events->Post(0, [self = core] { self->Emit("OnInitResult", {{"ok", true}, {"errorCode", ""}}); });
+        return {};
+    }
+    std::unique_lock<std::mutex> g(c.lock);
+    if (!c.initialized) throw InteropError(method + ": the host is not initialised");
+    if (method == "installBuiltinUi") return c.settings.builtinUi;
+    if (method == "bootstrap") {
+        const int delay = c.settings.bootstrapDelayMs;
+        g.unlock();
+        events->Post(delay, [self = core] { self->Bootstrap(); });
+        return {};
+    }
+    if (method == "isSignedIn") return c.signedIn;
+    if (method == "signOut") {
+        if (!c.signedIn || c.Draw(c.settings.signOutFailRate)) return false;
+        c.signedIn = false;
+        c.cloudDirty = false;
+        c.accountIndex = (c.accountIndex + 1) % static_cast<int>(c.settings.accounts.size());
+        c.StoreSession();
+        g.unlock();
+        events->Post(0, [self = core] { self->Emit("LoginStateChanged", {{"state", "SIGNED_OUT"}}); });
+        return true;
+    }
+    if (method == "restartApplication") return false;
+    if (method == "setSnapshotProvider") {
+        c.provider = ObjectArg<GameSnapshotProvider>(args, 0, method);
+        return {};
+    }
+    if (method == "markCloudDirty" || method == "saveCloudNow") {
+        Arg(args, 0, method);
+        const int delay = method == "saveCloudNow" ? 0 : c.settings.cloudUploadDelayMs;
+        g.unlock();
+        c.QueueUpload(delay);
+        return {};
+    }
+    if (method == "redeemCode") {
+        const std::string code = Arg(args, 0, method);
+        g.unlock();
+        c.Redeem(code);
+        return {};
+    }
+    if (method == "onHostPause" || method == "onHostStop") {
+        // A real host saves on the way into the background; its calls into the game then wait
+        // for a frame loop that no longer runs.
+        const bool dirty = c.cloudDirty;
+        g.unlock();
+        if (dirty && method == "onHostPause") c.QueueUpload(0);
+        return {};
+    }
+    if (method == "onHostResume" || method == "onHostDestroy") return {};
+    throw InteropError("no method " + method + " on the desktop host");
+}
+
+}  // namespace lumo::DesktopSdk

@@ -1,0 +1,41 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace lumo::DesktopSdk {
+
+// One thread of the desktop host, running tasks at their due time (steady clock), in order of
+// due time and then of posting. Stop drops what is still queued and waits for the running task.
+class HostWorker {
+public:
+    explicit HostWorker(std::string name);
+    ~HostWorker();
+    HostWorker(const HostWorker&) = delete;
+    HostWorker& operator=(const HostWorker&) = delete;
+
+    void Post(int delayMs, std::function<void()> task);
+    // Tasks queued or running.
+    int Pending();
+    // Drops the queue and lets the running task finish; no task starts afterwards.
+    void RequestStop();
+    // RequestStop, then waits for the thread.
+    void Stop();
+
+private:
+    void Loop();
+
+    std::string name;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> tasks;
+    bool stopping = false;
+    bool running = false;
+    std::thread thread;
+};
+
+}  // namespace lumo::DesktopSdk
