@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Scene.h"
+#include "engine/core/Scene.h"
 #include "engine/dispatch/MainThreadDispatcher.h"
 #include "platform/AppRoot.h"
 #include "platform/CloudSave.h"

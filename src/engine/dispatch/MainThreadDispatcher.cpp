@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "engine/dispatch/DispatcherDriver.h"
 #include "shared/Log.h"
 
