@@ -1,4 +1,6 @@
 # Front door. Every target installs missing Debian packages first (scripts/install-deps).
+# Standard output belongs to the program a target runs (make sim ARGS="level 1 --json" | ...):
+# everything the build itself says goes to standard error.
 PRESET ?= release
 WERROR ?= OFF
 ARGS ?=
@@ -8,13 +10,13 @@ JOBS ?= $(shell nproc)
 .PHONY: deps configure build test play sim bench asan-test fuzz clean
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps >&2
 
 configure: deps
 	@cmake --preset $(PRESET) -DLUMO_WERROR=$(WERROR) >/dev/null
 
 build: configure
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@cmake --build --preset $(PRESET) -j $(JOBS) >&2
 
 test: build
 	ctest --preset $(PRESET)

@@ -114,8 +114,12 @@ void BM_FontLoadCached(benchmark::State& state) {
 }
 BENCHMARK(BM_FontLoadCached)->Unit(benchmark::kMillisecond);
 
-// A full headless frame on Mesa llvmpipe: 10,000 additive quads through one dynamic mesh at
-// 540 x 1170, upload included.
+// Frames before timing starts: shaders compiled, temporary targets and mesh buffers allocated.
+constexpr int WarmUpFrames = 30;
+
+// A full headless frame on Mesa llvmpipe: 10,000 additive quads refilled into one dynamic mesh,
+// uploaded and drawn at 540 x 1170, timed in wall time until the renderer has finished (llvmpipe
+// rasterises on its own threads); reading the pixels back is not included.
 void BM_RenderFrame10kQuadsOffscreen(benchmark::State& state) {
     auto ctx = OffscreenContext::Create(540, 1170);
     if (!ctx) {
@@ -131,52 +135,65 @@ void BM_RenderFrame10kQuadsOffscreen(benchmark::State& state) {
     auto* r = Node::Create("Batch")->AddComponent<MeshRenderer>();
     r->SetMesh(m);
     r->SetMaterial(Material::Create("Shaders/LumoAdd"));
-    for (auto _ : state) {
+    auto frame = [&] {
         m->Clear();
         m->SetVertices(d.v);
         m->SetColors(d.c);
         m->SetUVs(d.uv);
         m->SetTriangles(d.idx);
         Graphics::RenderFrame();
-        benchmark::DoNotOptimize(ctx->ReadPixels().size());  // waits for the GPU to finish
-    }
+        ctx->Finish();
+    };
+    for (int i = 0; i < WarmUpFrames; ++i) frame();
+    for (auto _ : state) frame();
     Scene::ResetForTests();
     Asset::DestroyAllForTests();
 }
-BENCHMARK(BM_RenderFrame10kQuadsOffscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame10kQuadsOffscreen)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumo
 
 #include "app/GalleryScene.h"
-#include "engine/core/Application.h"
 #include "view/Sfx.h"
 #include "view/TexGen.h"
 
 namespace lumo {
 namespace {
 
-// The whole gallery frame headless: scene update, sprites, text, two particle batches and the
-// bloom chain, at the default window size and at a 1080 x 2340 phone size.
+// The whole gallery frame headless, in wall time until the renderer has finished: scene update,
+// sprites, text, two particle batches and the clear, with the post-processing (bloom chain and
+// composite) on or off; reading the pixels back is not included. At the default window size and
+// at a 1080 x 2340 phone size.
 void BM_GalleryFrameOffscreen(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const bool post = state.range(2) != 0;
     auto ctx = OffscreenContext::Create(w, h);
     if (!ctx) {
         state.SkipWithError("no offscreen GLES 3 context");
         return;
     }
     Gallery::GalleryScene* g = Gallery::Build();
+    if (!post) g->cam->postProcess = nullptr;
     g->Burst({18, 30}, 200, 40);
+    ctx->RunFrames(WarmUpFrames);
+    ctx->Finish();
     for (auto _ : state) {
-        Application::Frame(1.0f / 60.0f);
-        benchmark::DoNotOptimize(ctx->ReadPixels().size());  // waits for the frame
+        ctx->RunFrames(1);
+        ctx->Finish();
     }
-    Scene::ResetForTests();
+    ctx.reset();
     Sfx::ResetForTests();
     TexGen::ResetForTests();
     Asset::DestroyAllForTests();
 }
-BENCHMARK(BM_GalleryFrameOffscreen)->Args({540, 1170})->Args({1080, 2340})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GalleryFrameOffscreen)
+    ->ArgNames({"w", "h", "post"})
+    ->Args({540, 1170, 1})
+    ->Args({540, 1170, 0})
+    ->Args({1080, 2340, 1})
+    ->Args({1080, 2340, 0})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/Asset.h"
@@ -184,6 +185,23 @@ TEST_F(HeadlessRenderTest, ViewportAndRenderTextureTargets) {
     const auto rtPx = rt->ReadPixels();
     ASSERT_EQ(rtPx.size(), 64u);
     EXPECT_EQ(rtPx[9], (Color32{0, 255, 0, 255}));
+}
+
+// After a resize the view narrows; the bars beside it must not keep the last frame's pixels.
+TEST_F(HeadlessRenderTest, WhatNoCameraCoversIsClearedEveryFrame) {
+    Camera* cam = PixelCamera({1, 1, 1, 1});
+    Graphics::RenderFrame();
+    ASSERT_EQ(At(ctx->ReadPixels(), 5, 5), (Color32{255, 255, 255, 255}));
+    cam->rect = {0.25f, 0, 0.5f, 1};
+    for (bool post : {false, true}) {
+        cam->postProcess = post ? [](RenderTexture* src, RenderTexture* dst) { Graphics::Blit(src, dst); }
+                                : std::function<void(RenderTexture*, RenderTexture*)>{};
+        Graphics::RenderFrame();
+        const auto px = ctx->ReadPixels();
+        EXPECT_EQ(At(px, 5, 5), (Color32{0, 0, 0, 255})) << "left bar, post " << post;
+        EXPECT_EQ(At(px, W - 5, H - 5), (Color32{0, 0, 0, 255})) << "right bar, post " << post;
+        EXPECT_EQ(At(px, W / 2, H / 2), (Color32{255, 255, 255, 255})) << "the view, post " << post;
+    }
 }
 
 TEST_F(HeadlessRenderTest, NineSliceKeepsTheBorderAtItsPixelSize) {

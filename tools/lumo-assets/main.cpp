@@ -1,5 +1,7 @@
 // Writes what the code generates, for artists and testers: textures as PNG or raw RGBA, clips as
 // WAV or raw floats, and a headless screenshot of the gallery scene.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,20 +30,32 @@ struct Image {
     std::vector<Color32> px;  // row 0 at the bottom
 };
 
-void Usage() {
-    std::cerr << "usage: lumo-assets png NAME OUT.png     NAME: dot streak ring beam square white | icon:NAME | skyline\n"
+void Usage(std::ostream& out) {
+    out << "usage: lumo-assets png NAME OUT.png     NAME: dot streak ring beam square white | icon:NAME | skyline\n"
                  "       lumo-assets wav CLIP OUT.wav\n"
                  "       lumo-assets raw NAME OUT         NAME as for png (RGBA8, row 0 = bottom) or clip:NAME (f32 LE)\n"
-                 "       lumo-assets list\n"
-                 "       lumo-assets shot OUT.png [--frames N] [--size WxH] [--tap X,Y]...   taps in pixels from the bottom-left\n";
+                 "       lumo-assets list               every texture, icon and clip name (names are case-sensitive)\n"
+                 "       lumo-assets shot OUT.png [--frames N] [--size WxH] [--tap X,Y]...   taps in pixels from the bottom-left\n"
+           "       lumo-assets --help\n";
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 std::optional<Image> TextureImage(const std::string& name) {
     if (name == "skyline") return Image{TexGen::SkylineW, TexGen::SkylineH, TexGen::SkylinePixels()};
     if (name.rfind("icon:", 0) == 0) {
         const std::string icon = name.substr(5);
-        if (!TexGen::HasIcon(icon))
-            std::cerr << "note: '" << icon << "' is not in the icon table; it draws as the fallback disc\n";
+        if (!TexGen::HasIcon(icon)) {
+            std::cerr << "unknown icon '" << icon << "'";
+            for (const std::string& known : TexGen::IconNames())
+                if (SameIgnoringCase(known, icon)) std::cerr << " (names are case-sensitive: icon:" << known << ")";
+            std::cerr << "; lumo-assets list shows them all\n";
+            return std::nullopt;
+        }
         return Image{128, 128, TexGen::IconPixels(icon)};
     }
     if (const TexGen::ShapeInfo* s = TexGen::FindShape(name))
@@ -120,10 +134,14 @@ int Shot(const std::string& out, int frames, int w, int h, const std::vector<Vec
 
 int Run(int argc, char** argv) {
     if (argc < 2) {
-        Usage();
+        Usage(std::cerr);
         return 2;
     }
     const std::string cmd = argv[1];
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+        Usage(std::cout);
+        return 0;
+    }
     if (cmd == "list") {
         std::cout << "textures:";
         for (const auto& s : TexGen::Shapes()) std::cout << " " << s.key;
@@ -168,14 +186,14 @@ int Run(int argc, char** argv) {
             } else if (a == "--tap" && i + 1 < argc) {
                 Vec2 t;
                 if (std::sscanf(argv[++i], "%f,%f", &t.x, &t.y) != 2) {
-                    Usage();
+                    Usage(std::cerr);
                     return 2;
                 }
                 taps.push_back(t);
             } else if (a == "--size" && i + 1 < argc) {
                 if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2) w = h = 0;
             } else {
-                Usage();
+                Usage(std::cerr);
                 return 2;
             }
         }
@@ -185,7 +203,7 @@ int Run(int argc, char** argv) {
         }
         return Shot(argv[2], frames, w, h, taps);
     }
-    Usage();
+    Usage(std::cerr);
     return 2;
 }
 

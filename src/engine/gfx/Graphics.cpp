@@ -363,6 +363,15 @@ void RenderFrame() {
         }
         s.defaultFbo = TargetFbo(frame);
     }
+    if (s.gl) {
+        // Cameras draw only their own rectangles; whatever none covers (the bars beside a
+        // narrower view after a resize) would otherwise keep old or undefined pixels.
+        glBindFramebuffer(GL_FRAMEBUFFER, s.defaultFbo);
+        glViewport(0, 0, s.screenW, s.screenH);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     for (Camera* c : s.cameras) RenderCamera(*c);
     if (frame) {
         s.defaultFbo = s.nativeFbo;

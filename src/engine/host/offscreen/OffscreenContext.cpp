@@ -96,6 +96,8 @@ void OffscreenContext::RunFrames(int count, float seconds, const std::function<v
     }
 }
 
+void OffscreenContext::Finish() const { glFinish(); }
+
 std::vector<Color32> OffscreenContext::ReadPixels() const { return Graphics::ReadScreenPixels(); }
 
 bool OffscreenContext::WritePng(const std::string& path) const {

@@ -26,6 +26,9 @@ public:
     // Runs `count` frames of `seconds` each through Application::Frame. beforeEach(i) runs after
     // Input::BeginFrame of frame i (0-based), so a driver can feed that frame's input.
     void RunFrames(int count, float seconds = 1.0f / 60.0f, const std::function<void(int frame)>& beforeEach = {});
+    // Waits until the renderer (whose rasteriser may run on other threads) has finished every
+    // frame so far.
+    void Finish() const;
     // The offscreen image, row 0 at the bottom.
     std::vector<Color32> ReadPixels() const;
     // Writes the image as a PNG; false (with a log line) when the file cannot be written.
