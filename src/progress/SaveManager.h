@@ -14,6 +14,8 @@ namespace SaveManager {
 
 inline constexpr const char* FileName = "lumoveldrix_save.json";
 inline constexpr int MaxTransactionKeys = 500;
+// Lists and objects nested deeper than this (anywhere in the text) make it not a record.
+inline constexpr int MaxDepth = 64;
 
 std::string PathMain();
 std::string PathTemp();
@@ -29,10 +31,14 @@ extern Event<> Replaced;
 SaveData& Data();
 bool IsLoaded();
 
-// Main file, else the backup, else a new record; never the temporary file.
+// Main file, else the backup, else a new record; never the temporary file. What it finds decides
+// where this run's saves go: a damaged main file is replaced without touching the good backup, and
+// a file that could not be read (permissions, I/O errors) is never replaced: when that is the
+// main file, this run saves to the backup; when both, nothing is saved.
 void Load();
 // Stamps the time, trims the ledger and writes through a temporary file with a backup.
-// False when nothing is loaded, or (with an error log line) when the write fails.
+// False when nothing is loaded, or (with an error log line) when the write fails or has nowhere
+// to go.
 bool Save(const std::string& reason);
 void ReplaceAll(SaveData next, const std::string& reason, bool write);
 // A new record that keeps only the pending redeem receipts; written with reason "logout_reset".
@@ -42,13 +48,18 @@ void RecordWin(int level, int stars);
 
 std::string ToJson();
 std::string ToJson(const SaveData& data);
-// A migrated record from file text, or nothing (logged) when the text is empty or not a record.
-// A field of the wrong JSON type keeps the new-record value and logs a warning.
+// A migrated record from file text, or nothing (with a warning) when the text is empty or not a
+// record: not an object, nested deeper than MaxDepth, or a known key whose value is not of its
+// field's type (null, a fraction, a number the field cannot hold, a wrong-typed list entry).
+// Missing keys keep the new-record value; strings come back byte for byte, even when they are
+// not UTF-8.
 std::optional<SaveData> FromJson(std::string_view text);
 
 bool IsTransactionGranted(const std::string& key);
 void MarkTransactionGranted(const std::string& key);
 
+// Repairs what a record may lack: list lengths (items 3, upgrades 4, at most 100 stars), negative
+// counts, upgrade levels to 0..25 and the level to 1..101; sets the version.
 void Migrate(SaveData& data);
 inline void Normalize(SaveData& data) { Migrate(data); }
 

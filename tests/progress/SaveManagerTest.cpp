@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <string>
 
 #include "ProgressTestSupport.h"
+#include "progress/MiniJson.h"
 #include "progress/SaveManager.h"
+#include "shared/StorageBackend.h"
 
 namespace lumo {
 namespace {
@@ -55,17 +59,55 @@ TEST(SaveFormat, EveryFieldRoundTripsInOrder) {
     EXPECT_EQ(*back, d);
 }
 
-TEST(SaveFormat, MalformedUtf8InAStringStillWrites) {
-    SaveData d;
-    d.grantedTransactions = {"bad\xFFkey"};
-    const auto back = SaveManager::FromJson(SaveManager::ToJson(d));
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->grantedTransactions.size(), 1u);
+// Ledger keys decide whether a gift was granted: they must come back byte for byte, whatever
+// bytes the server or the JSON reader put in them, and keys that differ must stay different.
+TEST_F(ProgressTest, LedgerKeysComeBackByteForByte) {
+    const std::string loneSurrogate = MiniJson::Parse(R"("tx-\ud800")").AsString();
+    const std::vector<std::string> keys = {
+        "plain", "tx-\xC3\xA9", "bad\xFFkey", "bad\xFEkey", loneSurrogate, std::string("nul\0byte", 8),
+        "\x01looks-escaped", "\x01%41", "100%", "tab\there", std::string(300, '\x80'),
+    };
+    for (const std::string& k : keys) SaveManager::MarkTransactionGranted(k);
+    SaveManager::Data().pendingRedeems = {{"bad\xFFkey", "acct\xC0", "{\"coin\":5,\"note\":\"\xFF\"}", 7}};
+    const SaveData before = SaveManager::Data();
+    ASSERT_EQ(before.grantedTransactions, keys) << "every key is distinct, none was dropped";
+    ASSERT_TRUE(SaveManager::Save("redeem")) << AllLogs();
+
+    const std::string text = ReadFile(Main());
+    EXPECT_NE(text.find(R"("plain","tx-)" "\xC3\xA9" R"(",)"), std::string::npos) << "UTF-8 keys are written as they are";
+    EXPECT_NE(text.find(R"("\u0001bad%FFkey")"), std::string::npos) << text;
+
+    SaveManager::ResetForTests();
+    SaveManager::Load();
+    EXPECT_EQ(SaveManager::Data().grantedTransactions, keys);
+    EXPECT_EQ(SaveManager::Data().pendingRedeems, before.pendingRedeems);
+    for (const std::string& k : keys) EXPECT_TRUE(SaveManager::IsTransactionGranted(k)) << ::testing::PrintToString(k);
+    EXPECT_FALSE(SaveManager::IsTransactionGranted("bad\xEF\xBF\xBDkey"));
+    EXPECT_TRUE(logs.empty()) << AllLogs();
+}
+
+// Files written before keys were escaped read exactly as they did.
+TEST(SaveFormat, OlderFilesKeepTheirKeys) {
+    const auto d = SaveManager::FromJson(R"({"grantedTransactions":["a","b\ufffdc","50%","\u0001x%zz"],)"
+                                         R"("pendingRedeems":[{"transactionKey":"a%41","accountId":"","rewardJson":"[]"}]})");
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->grantedTransactions, (std::vector<std::string>{"a", "b\xEF\xBF\xBD" "c", "50%", "\x01x%zz"}));
+    EXPECT_EQ(d->pendingRedeems.at(0).transactionKey, "a%41");
+}
+
+// "e,e,...,e" with n entries.
+std::string ListOf(int n, const char* entry) {
+    std::string list;
+    for (int i = 0; i < n; i++) {
+        if (i) list += ',';
+        list += entry;
+    }
+    return list;
 }
 
 struct RepairCase {
     const char* name;
-    const char* json;
+    std::string json;
     std::function<void(const SaveData&)> check;
     const char* warning;  // a fragment of an expected log line, or ""
 };
@@ -110,59 +152,79 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"EmptyObjectIsANewRecord", "{}", [](const SaveData& d) { EXPECT_EQ(d, SaveData{}); }, ""},
         RepairCase{"UnknownKeysIgnored", R"({"gems":5,"coins":12,"nested":{"a":[1,2]}})",
                    [](const SaveData& d) { EXPECT_EQ(d.coins, 12); }, ""},
-        RepairCase{"NullListsAreEmpty", R"({"stars":null,"grantedTransactions":null,"pendingRedeems":null,"items":null})",
+        RepairCase{"LevelClampedToTheCampaign", R"({"level":1000000})",
+                   [](const SaveData& d) { EXPECT_EQ(d.level, 101); }, ""},
+        RepairCase{"StarsCutToTheCampaign", R"({"stars":[)" + ListOf(150, "2") + "]}",
+                   [](const SaveData& d) { EXPECT_EQ(d.stars, std::vector<int>(100, 2)); }, ""},
+        RepairCase{"DuplicateKeyKeepsTheLast", R"({"coins":5,"stars":[1,2],"coins":6,"stars":[3]})",
                    [](const SaveData& d) {
-                       EXPECT_TRUE(d.stars.empty());
-                       EXPECT_TRUE(d.grantedTransactions.empty());
-                       EXPECT_TRUE(d.pendingRedeems.empty());
-                       EXPECT_EQ(d.items, (std::vector<int>{2, 2, 1}));
+                       EXPECT_EQ(d.coins, 6);
+                       EXPECT_EQ(d.stars, std::vector<int>{3});
                    },
                    ""},
-        RepairCase{"WrongTypeKeepsDefaultOnlyForThatField", R"({"coins":"lots","level":5,"sound":1})",
-                   [](const SaveData& d) {
-                       EXPECT_EQ(d.coins, 300);
-                       EXPECT_EQ(d.level, 5);
-                       EXPECT_TRUE(d.sound);
-                   },
-                   "[Save] field 'coins' has the wrong type"},
-        RepairCase{"FractionalCountIsWrongType", R"({"coins":12.5,"runsPlayed":3})",
-                   [](const SaveData& d) {
-                       EXPECT_EQ(d.coins, 300);
-                       EXPECT_EQ(d.runsPlayed, 3);
-                   },
-                   "[Save] field 'coins'"},
-        RepairCase{"OutOfRangeCountIsWrongType", R"({"coins":99999999999})",
-                   [](const SaveData& d) { EXPECT_EQ(d.coins, 300); }, "[Save] field 'coins'"},
-        RepairCase{"BadListEntryBecomesZeroInPlace", R"({"stars":[3,"x",2]})",
-                   [](const SaveData& d) { EXPECT_EQ(d.stars, (std::vector<int>{3, 0, 2})); },
-                   "[Save] field 'stars[]'"},
-        RepairCase{"ListThatIsNotAList", R"({"items":{"a":1},"upgrades":7})",
-                   [](const SaveData& d) {
-                       EXPECT_EQ(d.items, (std::vector<int>{2, 2, 1}));
-                       EXPECT_EQ(d.upgrades, (std::vector<int>{0, 0, 0, 0}));
-                   },
-                   "[Save] field 'items'"},
-        RepairCase{"BadReceiptSkippedGoodOneKept",
-                   R"({"pendingRedeems":[5,{"transactionKey":"k","accountId":null,"createdAtUnixMs":"x"}],)"
-                   R"("grantedTransactions":["a",3,"b"]})",
-                   [](const SaveData& d) {
-                       ASSERT_EQ(d.pendingRedeems.size(), 1u);
-                       EXPECT_EQ(d.pendingRedeems[0].transactionKey, "k");
-                       EXPECT_EQ(d.pendingRedeems[0].accountId, "");
-                       EXPECT_EQ(d.pendingRedeems[0].createdAtUnixMs, 0);
-                       EXPECT_EQ(d.grantedTransactions, (std::vector<std::string>{"a", "b"}));
-                   },
-                   "[Save] field 'pendingRedeems[]'"}),
+        RepairCase{"UnknownKeysMayHoldAnything", R"({"future":{"a":[null,1.5,"x",{"b":true}]},"coins":8,"more":null})",
+                   [](const SaveData& d) { EXPECT_EQ(d.coins, 8); }, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProgressTest, UnreadableTextGivesNothing) {
-    for (const char* text : {"", "not json", "[1,2]", "null", "{", R"({"coins":1)", "\"x\""}) {
-        logs.clear();
-        EXPECT_FALSE(SaveManager::FromJson(text).has_value()) << text;
-        if (*text) {
-            EXPECT_TRUE(Logged("[Save] parse failed: ")) << text << "\n" << AllLogs();
-        }
-    }
+// "[[[...0...]]]" nested n deep.
+std::string Nested(int n) { return std::string(static_cast<size_t>(n), '[') + "0" + std::string(static_cast<size_t>(n), ']'); }
+
+// Texts that are not a record: each gives nothing, says why, and leaves the loader to the backup.
+// A wrong type is never mended into a new-record value: the next save would write that value over
+// the player's and push the good backup out.
+struct RejectCase {
+    const char* name;
+    std::string json;
+    const char* reason;  // a fragment of the warning after "[Save] parse failed: "
+};
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveReject : public ProgressTest, public ::testing::WithParamInterface<RejectCase> {};
+
+TEST_P(SaveReject, GivesNothing) {
+    EXPECT_FALSE(SaveManager::FromJson(GetParam().json).has_value());
+    ASSERT_EQ(logs.size(), 1u) << AllLogs();
+    EXPECT_EQ(logs[0].rfind("[Save] parse failed: ", 0), 0u) << logs[0];
+    EXPECT_NE(logs[0].find(GetParam().reason), std::string::npos) << logs[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromJson, SaveReject,
+    ::testing::Values(
+        RejectCase{"Empty", "", "no text"},
+        RejectCase{"NotJson", "not json", "syntax error"},
+        RejectCase{"Truncated", R"({"coins":1)", "syntax error"},
+        RejectCase{"TrailingText", R"({"coins":1} {})", "syntax error"},
+        RejectCase{"AList", "[1,2]", "the text is a list, not an object"},
+        RejectCase{"Null", "null", "the text is null, not an object"},
+        RejectCase{"AString", R"("x")", "the text is a string"},
+        RejectCase{"WrongTypedField", R"({"coins":"abc","level":50})", "field 'coins' is a string, not an integer"},
+        RejectCase{"NullField", R"({"coins":5,"music":null})", "field 'music' is null, not a boolean"},
+        RejectCase{"NullList", R"({"stars":null})", "field 'stars' is null, not a list"},
+        RejectCase{"NumberForABoolean", R"({"sound":1})", "field 'sound' is a number, not a boolean"},
+        RejectCase{"Fraction", R"({"coins":12.5})", "field 'coins' is 12.5, not an integer in"},
+        RejectCase{"PastTheIntRange", R"({"coins":99999999999})", "field 'coins' is 99999999999, not an integer"},
+        RejectCase{"PastTheInt64Range", R"({"updatedAtUnixMs":9223372036854775808})", "field 'updatedAtUnixMs' is 9223372036854775808"},
+        RejectCase{"HugeNumberInAField", R"({"coins":1e400})", "number overflow"},
+        RejectCase{"HugeNumberAnywhere", R"({"coins":1,"future":[1e400]})", "number overflow"},
+        RejectCase{"WrongTypedItemEntry", R"({"items":[1,"x",2]})", "field 'items[]' is a string, not an integer"},
+        RejectCase{"WrongTypedStarPastTheKeptOnes", R"({"stars":[)" + ListOf(120, "1") + R"(,true]})", "field 'stars[]' is a boolean"},
+        RejectCase{"ListInsideAList", R"({"upgrades":[1,[2]]})", "field 'upgrades[]' is a list, not an integer"},
+        RejectCase{"ObjectForAList", R"({"items":{"a":1}})", "field 'items' is an object, not a list"},
+        RejectCase{"NumberForAList", R"({"upgrades":7})", "field 'upgrades' is a number, not a list"},
+        RejectCase{"LedgerEntryNotAString", R"({"grantedTransactions":["a",3]})", "field 'grantedTransactions[]' is a number"},
+        RejectCase{"ReceiptNotAnObject", R"({"pendingRedeems":[5]})", "field 'pendingRedeems[]' is a number, not an object"},
+        RejectCase{"ReceiptFieldNull", R"({"pendingRedeems":[{"transactionKey":"k","accountId":null}]})", "field 'accountId' is null, not a string"},
+        RejectCase{"ReceiptTimeNotANumber", R"({"pendingRedeems":[{"createdAtUnixMs":"x"}]})", "field 'createdAtUnixMs' is a string"},
+        RejectCase{"RawBytesThatAreNotUtf8", "{\"grantedTransactions\":[\"bad\xFF\"]}", "UTF-8"},
+        RejectCase{"NestedInAnUnknownKey", R"({"x":)" + Nested(64) + R"(,"coins":5})", "nested deeper than 64 levels"},
+        RejectCase{"NestedDeepEnoughToOverflowAStack", R"({"x":)" + Nested(100000) + R"(,"coins":5})", "nested deeper"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveFormat, NestingUpToTheBoundIsARecord) {
+    const auto d = SaveManager::FromJson(R"({"x":)" + Nested(SaveManager::MaxDepth - 1) + R"(,"coins":5})");
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->coins, 5);
 }
 
 TEST_F(ProgressTest, RecordWin) {
@@ -265,48 +327,188 @@ TEST_F(ProgressTest, EnvironmentOverridesTheApplicationFolder) {
     EXPECT_EQ(SaveManager::PathTemp(), SaveManager::PathMain() + ".tmp");
 }
 
-struct FallbackCase {
-    const char* name;
-    const char* main;    // nullptr: no file
-    const char* backup;  // nullptr: no file
-    const char* temp;    // nullptr: no file
-    int coins;
-    int warnings;
+// The file system as POSIX has it, except that chosen files cannot be opened for reading, as
+// with a permission the game lacks (root reads everything, so the seam stands in for it).
+class Unreadable : public Storage::Backend {
+public:
+    std::vector<std::string> paths;
+
+    int Stat(const std::string& p, bool* d) override { return P().Stat(p, d); }
+    int MakeFolder(const std::string& p) override { return P().MakeFolder(p); }
+    int Open(const std::string& p, Mode m) override {
+        if (m == Mode::Read && std::find(paths.begin(), paths.end(), p) != paths.end()) {
+            errno = EACCES;
+            return -1;
+        }
+        return P().Open(p, m);
+    }
+    ssize_t Read(int fd, char* b, size_t n) override { return P().Read(fd, b, n); }
+    ssize_t Write(int fd, const char* b, size_t n) override { return P().Write(fd, b, n); }
+    int Sync(int fd) override { return P().Sync(fd); }
+    int Close(int fd) override { return P().Close(fd); }
+    int Rename(const std::string& a, const std::string& b) override { return P().Rename(a, b); }
+    int Link(const std::string& a, const std::string& b) override { return P().Link(a, b); }
+    int Unlink(const std::string& p) override { return P().Unlink(p); }
+
+private:
+    static Backend& P() { return Storage::PosixBackend(); }
 };
-void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 
-class SaveFallback : public ProgressTest, public ::testing::WithParamInterface<FallbackCase> {};
+// What lies at the main or the backup path before the game starts.
+struct Disk {
+    enum Kind { None, Text, NoRead, Folder } kind = None;
+    std::string text;
+};
+Disk Txt(std::string text) { return {Disk::Text, std::move(text)}; }
+const Disk NoFile{Disk::None, {}};
+const Disk NoRead{Disk::NoRead, R"({"coins":9})"};  // intact, newer, and not readable by the game
+const Disk AFolder{Disk::Folder, {}};
+const Disk GoodBackup = Txt(R"({"coins":2})");
 
-TEST_P(SaveFallback, Load) {
-    const FallbackCase& c = GetParam();
-    if (c.main) WriteFile(Main(), c.main);
-    if (c.backup) WriteFile(Backup(), c.backup);
-    if (c.temp) WriteFile(Temp(), c.temp);
-    int replaced = 0;
-    SaveManager::Replaced.Add([&] { replaced++; });
+enum class Copy { Main, Backup, New };
+// What is at a path after one save: nothing, what was there before, or the record just saved.
+enum class After { Nothing, Same, Saved, FormerMain };
+
+struct LoaderCase {
+    const char* name;
+    Disk main, backup;
+    Copy loads;
+    bool saves;
+    After mainAfter, backupAfter;
+    const char* log;  // a fragment of an expected line, or "" for none at all
+};
+void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveLoader : public ProgressTest, public ::testing::WithParamInterface<LoaderCase> {
+protected:
+    Unreadable unreadable;
+
+    void Put(const std::filesystem::path& p, const Disk& disk) {
+        if (disk.kind == Disk::Folder) std::filesystem::create_directory(p);
+        if (disk.kind == Disk::Text || disk.kind == Disk::NoRead) WriteFile(p, disk.text);
+        if (disk.kind == Disk::NoRead) unreadable.paths.push_back(p.string());
+    }
+    void Expect(const std::filesystem::path& p, After after, const Disk& before, const Disk& main) {
+        const std::string what = p.filename().string();
+        switch (after) {
+            case After::Nothing:
+                EXPECT_FALSE(std::filesystem::exists(p)) << what;
+                break;
+            case After::Same:
+                if (before.kind == Disk::Folder) EXPECT_TRUE(std::filesystem::is_directory(p)) << what;
+                else EXPECT_EQ(ReadFile(p), before.text) << what << " must be left as it was";
+                break;
+            case After::FormerMain:
+                EXPECT_EQ(ReadFile(p), main.text) << what << " must hold the former main file";
+                break;
+            case After::Saved: {
+                Storage::SetBackend(nullptr);
+                const auto d = SaveManager::FromJson(ReadFile(p));
+                Storage::SetBackend(&unreadable);
+                ASSERT_TRUE(d.has_value()) << what;
+                EXPECT_EQ(d->coins, 777) << what;
+                EXPECT_LT(std::filesystem::file_size(p), 1000u) << what << ": a record is small once migrated";
+                break;
+            }
+        }
+    }
+};
+
+// A file's content or an obstacle -> which copy loads -> what Save returns -> what is on disk
+// afterwards -> what the next start loads.
+TEST_P(SaveLoader, LoadSaveAndStartAgain) {
+    const LoaderCase& c = GetParam();
+    Put(Main(), c.main);
+    Put(Backup(), c.backup);
+    Storage::SetBackend(&unreadable);
+
     SaveManager::Load();
-    EXPECT_EQ(SaveManager::Data().coins, c.coins);
-    EXPECT_EQ(replaced, 1);
-    EXPECT_EQ(static_cast<int>(logs.size()), c.warnings) << AllLogs();
+    const int coins = SaveManager::Data().coins;
+    const int expected = c.loads == Copy::Main ? 1 : c.loads == Copy::Backup ? 2 : SaveData::StartCoins;
+    EXPECT_EQ(coins, expected) << AllLogs();
+    EXPECT_LE(SaveManager::Data().stars.size(), 100u);
+    EXPECT_LE(SaveManager::Data().level, 101);
+
+    SaveManager::Data().coins = 777;
+    EXPECT_EQ(SaveManager::Save("settings"), c.saves) << AllLogs();
+    if (*c.log) {
+        EXPECT_TRUE(Logged(c.log)) << AllLogs();
+    } else {
+        EXPECT_TRUE(logs.empty()) << AllLogs();
+    }
+    Expect(Main(), c.mainAfter, c.main, c.main);
+    Expect(Backup(), c.backupAfter, c.backup, c.main);
+    EXPECT_FALSE(std::filesystem::exists(Temp()));
+
+    SaveManager::ResetForTests();
+    logs.clear();
+    SaveManager::Load();
+    EXPECT_EQ(SaveManager::Data().coins, c.saves ? 777 : expected) << "the next start\n" << AllLogs();
 }
 
+const std::string HugeStars = R"({"coins":1,"level":1000000,"stars":[)" + ListOf(2000000, "3") + "]}";
+
 INSTANTIATE_TEST_SUITE_P(
-    Load, SaveFallback,
-    ::testing::Values(FallbackCase{"MainWins", R"({"coins":1})", R"({"coins":2})", nullptr, 1, 0},
-                      FallbackCase{"CorruptMainGoodBackup", R"({"coins":1,"ite)", R"({"coins":2})", nullptr, 2, 1},
-                      FallbackCase{"EmptyMainGoodBackup", "", R"({"coins":2})", nullptr, 2, 0},
-                      FallbackCase{"NoMainGoodBackup", nullptr, R"({"coins":2})", nullptr, 2, 0},
-                      FallbackCase{"BothCorrupt", "garbage", "[]", nullptr, 300, 2},
-                      FallbackCase{"TempIsNeverRead", nullptr, nullptr, R"({"coins":3})", 300, 0},
-                      FallbackCase{"NothingAtAll", nullptr, nullptr, nullptr, 300, 0}),
+    Load, SaveLoader,
+    ::testing::Values(
+        LoaderCase{"GoodMain", Txt(R"({"coins":1})"), GoodBackup, Copy::Main, true, After::Saved, After::FormerMain, ""},
+        LoaderCase{"NothingAtAll", NoFile, NoFile, Copy::New, true, After::Saved, After::Nothing, ""},
+        LoaderCase{"OnlyABackup", NoFile, GoodBackup, Copy::Backup, true, After::Saved, After::Same, ""},
+        LoaderCase{"TruncatedMain", Txt(R"({"coins":1,"ite)"), GoodBackup, Copy::Backup, true, After::Saved,
+                   After::Same, "[Save] the main file is damaged; loaded the backup"},
+        LoaderCase{"EmptyMain", Txt(""), GoodBackup, Copy::Backup, true, After::Saved, After::Same,
+                   "[Save] parse failed: no text"},
+        LoaderCase{"DeeplyNestedMain", Txt(R"({"x":)" + Nested(90000) + R"(,"coins":1})"), GoodBackup, Copy::Backup,
+                   true, After::Saved, After::Same, "nested deeper than 64 levels"},
+        LoaderCase{"WrongTypedField", Txt(R"({"coins":"abc","level":50})"), GoodBackup, Copy::Backup, true,
+                   After::Saved, After::Same, "field 'coins' is a string, not an integer"},
+        LoaderCase{"NullField", Txt(R"({"coins":1,"sound":null})"), GoodBackup, Copy::Backup, true, After::Saved,
+                   After::Same, "field 'sound' is null"},
+        LoaderCase{"WrongTypedItemEntry", Txt(R"({"coins":1,"items":[1,"two",3]})"), GoodBackup, Copy::Backup, true,
+                   After::Saved, After::Same, "field 'items[]' is a string"},
+        LoaderCase{"HugeNumber", Txt(R"({"coins":1,"x":1e400})"), GoodBackup, Copy::Backup, true, After::Saved,
+                   After::Same, "number overflow"},
+        LoaderCase{"HugeStarsListIsCut", Txt(HugeStars), GoodBackup, Copy::Main, true, After::Saved, After::FormerMain,
+                   ""},
+        LoaderCase{"LedgerKeyWithRawBytes", Txt("{\"coins\":1,\"grantedTransactions\":[\"k\xFF\"]}"), GoodBackup,
+                   Copy::Backup, true, After::Saved, After::Same, "UTF-8"},
+        LoaderCase{"LedgerKeyEscaped", Txt(R"({"coins":1,"grantedTransactions":["\u0001k%FF"]})"), GoodBackup,
+                   Copy::Main, true, After::Saved, After::FormerMain, ""},
+        LoaderCase{"UnreadableMain", NoRead, GoodBackup, Copy::Backup, true, After::Same, After::Saved,
+                   "[Save] the main file could not be read and is left untouched; loaded the backup, and this run "
+                   "saves to the backup"},
+        LoaderCase{"UnreadableMainNoBackup", NoRead, NoFile, Copy::New, true, After::Same, After::Saved,
+                   "Permission denied"},
+        LoaderCase{"MainIsAFolder", AFolder, GoodBackup, Copy::Backup, true, After::Same, After::Saved,
+                   "[Save] read failed "},
+        LoaderCase{"NeitherReadable", NoRead, NoRead, Copy::New, false, After::Same, After::Same,
+                   "[Save] write failed: neither the main file nor the backup could be read"},
+        LoaderCase{"DamagedMainUnreadableBackup", Txt("garbage"), NoRead, Copy::New, true, After::Saved, After::Same,
+                   "[Save] the main file is damaged; loaded a new record"},
+        LoaderCase{"NoMainUnreadableBackup", NoFile, NoRead, Copy::New, true, After::Saved, After::Same,
+                   "Permission denied"},
+        LoaderCase{"BothDamaged", Txt("garbage"), Txt("[]"), Copy::New, true, After::Saved, After::Same,
+                   "[Save] parse failed: the text is a list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProgressTest, UnreadableMainFallsBackWithReadWarning) {
-    std::filesystem::create_directory(Main());  // exists, but cannot be read as a file
+// A damaged main file is replaced once without touching the backup; from then on saves rotate.
+TEST_F(ProgressTest, DamagedMainIsReplacedOnceThenSavesRotate) {
+    WriteFile(Main(), "garbage");
     WriteFile(Backup(), R"({"coins":2})");
     SaveManager::Load();
-    EXPECT_EQ(SaveManager::Data().coins, 2);
-    EXPECT_TRUE(Logged("[Save] read failed " + Main().string() + ": ")) << AllLogs();
+    ASSERT_TRUE(SaveManager::Save("a"));
+    EXPECT_EQ(ReadFile(Backup()), R"({"coins":2})");
+    const std::string first = ReadFile(Main());
+    ASSERT_TRUE(SaveManager::Save("b"));
+    EXPECT_EQ(ReadFile(Backup()), first);
+}
+
+// The temporary file is never read: a crash may have left half of it.
+TEST_F(ProgressTest, TempIsNeverRead) {
+    WriteFile(Temp(), R"({"coins":3})");
+    SaveManager::Load();
+    EXPECT_EQ(SaveManager::Data().coins, SaveData::StartCoins);
+    EXPECT_TRUE(logs.empty()) << AllLogs();
 }
 
 TEST_F(ProgressTest, DataReferenceSurvivesReplacement) {
