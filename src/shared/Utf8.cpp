@@ -39,4 +39,56 @@ bool IsValid(std::string_view s) {
     return true;
 }
 
+uint32_t Next(std::string_view s, size_t& i) {
+    const size_t n = SequenceLength(s, i);
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (n == 0) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = n == 1 ? b : n == 2 ? b & 0x1Fu : n == 3 ? b & 0x0Fu : b & 0x07u;
+    for (size_t k = 1; k < n; k++) cp = (cp << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3Fu);
+    i += n;
+    return cp;
+}
+
+void Append(std::string& out, uint32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+size_t Length(std::string_view s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++n) Next(s, i);
+    return n;
+}
+
+size_t PrefixBytes(std::string_view s, size_t chars) {
+    size_t i = 0;
+    for (size_t n = 0; n < chars && i < s.size(); ++n) Next(s, i);
+    return i;
+}
+
+size_t PreviousStart(std::string_view s, size_t i) {
+    if (i == 0) return 0;
+    size_t k = i - 1;
+    while (k > 0 && i - k < 4 && (static_cast<uint8_t>(s[k]) & 0xC0) == 0x80) --k;
+    // A malformed tail steps back one byte at a time, as Next reads it.
+    return SequenceLength(s, k) == i - k ? k : i - 1;
+}
+
 }  // namespace lumo::Utf8

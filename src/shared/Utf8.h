@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace lumo::Utf8 {
@@ -10,5 +12,16 @@ namespace lumo::Utf8 {
 size_t SequenceLength(std::string_view s, size_t i);
 
 bool IsValid(std::string_view s);
+
+// Decodes the character at s[i] and moves i past it; a malformed byte reads as U+FFFD and is
+// skipped alone.
+uint32_t Next(std::string_view s, size_t& i);
+void Append(std::string& out, uint32_t codepoint);
+// Characters (code points) in s.
+size_t Length(std::string_view s);
+// Bytes of the first `chars` characters of s (all of s when it has fewer).
+size_t PrefixBytes(std::string_view s, size_t chars);
+// Byte index where the character before byte i starts (0 at the start).
+size_t PreviousStart(std::string_view s, size_t i);
 
 }  // namespace lumo::Utf8

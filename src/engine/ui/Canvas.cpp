@@ -1,0 +1,331 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Graphics.h"
+#include "engine/Node.h"
+#include "engine/Shader.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace lumo {
+namespace {
+
+// Lower than the outline's 0.5: bold glyphs grow a little on every side.
+constexpr float BoldThreshold = 0.43f;
+constexpr float OverlayDepth = 1e6f;
+
+std::vector<Canvas*>& Live() {
+    static std::vector<Canvas*> v;
+    return v;
+}
+
+Vec2 Apply(const Matrix4& m, Vec3 p) { return {m.m[0] * p.x + m.m[4] * p.y + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[13]}; }
+
+Color32 Tint(Color32 v, const Color& c, float alpha) {
+    auto ch = [](float x) { return static_cast<uint8_t>(std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
+    return {ch(v.r / 255.0f * c.r), ch(v.g / 255.0f * c.g), ch(v.b / 255.0f * c.b), ch(v.a / 255.0f * c.a * alpha)};
+}
+
+bool Overlaps(float ax0, float ay0, float ax1, float ay1, float bx0, float by0, float bx1, float by1) {
+    return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
+}
+
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::All() { return Live(); }
+
+Canvas* Canvas::Of(const Node* n) {
+    for (; n; n = n->Parent())
+        if (auto* c = n->GetComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+void Canvas::Awake() {
+    if (!RectOf(GetNode())) GetNode()->AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() {
+    auto& v = Live();
+    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    auto& v = Live();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void Canvas::OnDestroy() {
+    OnDisable();
+    for (Batch& b : batches) {
+        Asset::Destroy(b.mesh.Get());
+        for (auto& m : b.materials) Asset::Destroy(m.Get());
+    }
+    batches.clear();
+}
+
+RectTransform* Canvas::Root() const { return RectOf(GetNode()); }
+
+Camera* Canvas::DrawingCamera() const {
+    if (renderMode == CanvasRenderMode::ScreenSpaceOverlay) return overlayCamera;
+    if (worldCamera && worldCamera->IsLive()) return worldCamera;
+    return Camera::Main();
+}
+
+Vec2 Canvas::ScreenSize() const {
+    if (renderMode == CanvasRenderMode::ScreenSpaceCamera) {
+        if (const Camera* c = DrawingCamera())
+            return {static_cast<float>(std::max(1, c->PixelWidth())), static_cast<float>(std::max(1, c->PixelHeight()))};
+    }
+    return {static_cast<float>(std::max(1, Graphics::ScreenWidth())), static_cast<float>(std::max(1, Graphics::ScreenHeight()))};
+}
+
+float Canvas::ScaleFactor() const {
+    const Vec2 s = ScreenSize();
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    const float lw = std::log2(s.x / referenceResolution.x), lh = std::log2(s.y / referenceResolution.y);
+    const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+Vec2 Canvas::Size() const {
+    const Vec2 s = ScreenSize();
+    const float k = ScaleFactor();
+    return {s.x / k, s.y / k};
+}
+
+void Canvas::Place() {
+    Node* n = GetNode();
+    const float k = ScaleFactor();
+    if (renderMode == CanvasRenderMode::ScreenSpaceOverlay) {
+        if (!overlayCamera) {
+            overlayCamera = n->AddComponent<Camera>();
+            overlayCamera->clearFlags = CameraClear::Nothing;
+            overlayCamera->cullingMask = 1u << OverlayLayer;
+        }
+        n->SetLayer(OverlayLayer);
+        overlayCamera->depth = OverlayDepth + static_cast<float>(sortingOrder);
+        overlayCamera->orthographicSize = ScreenSize().y / 2;
+        // World units are screen pixels centred on the node, which stays where it is.
+        n->localScale = {k, k, 1};
+    } else if (const Camera* c = DrawingCamera()) {
+        const Vec3 p = c->GetNode()->Position();
+        const float worldPerPixel = 2 * c->orthographicSize / ScreenSize().y;
+        n->localPosition = {p.x, p.y, 0};
+        n->localRotation = 0;
+        n->localScale = {k * worldPerPixel, k * worldPerPixel, 1};
+    }
+    if (RectTransform* r = Root()) {
+        r->SetPivot({0.5f, 0.5f});
+        r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        r->SetAnchoredPosition({});
+        r->SetSizeDelta(Size());
+    }
+}
+
+void Canvas::UpdateLayout() {
+    Place();
+    if (RectTransform* r = Root()) r->Layout({0, 0, 0, 0}, false);
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 screen) const {
+    const Camera* c = DrawingCamera();
+    if (!c) return {};
+    const Vec2 w = c->ScreenToWorld(screen);
+    const Vec3 local = GetNode()->WorldMatrix().Inverse().MultiplyPoint({w.x, w.y, 0});
+    return {local.x, local.y};
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 p) const {
+    const Camera* c = DrawingCamera();
+    if (!c) return {};
+    const Vec3 w = GetNode()->WorldMatrix().MultiplyPoint({p.x, p.y, 0});
+    return c->WorldToScreen({w.x, w.y});
+}
+
+void Canvas::AddItem(Graphic& g, const Matrix4& m, float alpha) {
+    RectTransform* rt = RectOf(g.GetNode());
+    if (!rt) return;
+    const float a = g.color.a * alpha;
+    if (a <= 0.001f) return;
+    const UiMesh& geo = g.Geometry(rt->GetRect());
+    if (geo.tris.empty()) return;
+    Item it;
+    it.graphic = &g;
+    it.texture = g.MainTexture();
+    it.material = g.MaterialKind();
+    it.key = (it.texture ? it.texture->InstanceId() : 0) * UiMaterialCount + static_cast<int>(it.material);
+    it.v0 = static_cast<uint32_t>(scratch.verts.size());
+    it.vn = static_cast<uint32_t>(geo.verts.size());
+    it.i0 = static_cast<uint32_t>(scratch.tris.size());
+    it.in = static_cast<uint32_t>(geo.tris.size());
+    it.x0 = it.y0 = INFINITY;
+    it.x1 = it.y1 = -INFINITY;
+    for (size_t i = 0; i < geo.verts.size(); ++i) {
+        const Vec2 p = Apply(m, geo.verts[i]);
+        it.x0 = std::min(it.x0, p.x), it.y0 = std::min(it.y0, p.y);
+        it.x1 = std::max(it.x1, p.x), it.y1 = std::max(it.y1, p.y);
+        scratch.verts.push_back({p.x, p.y, 0});
+        scratch.uvs.push_back(geo.uvs[i]);
+        scratch.colors.push_back(Tint(geo.colors[i], g.color, alpha));
+    }
+    for (uint32_t t : geo.tris) scratch.tris.push_back(t);
+    it.order = static_cast<int>(items.size());
+    items.push_back(it);
+}
+
+void Canvas::Collect(Node* n, const Matrix4& m, float alpha) {
+    for (const auto& c : n->Components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsLive()) AddItem(*g, m, alpha);
+    }
+    for (int i = 0; i < n->ChildCount(); ++i) {
+        Node* ch = n->Child(i);
+        if (!ch->ActiveSelf() || ch->IsDestroyed() || ch->GetComponent<Canvas>()) continue;
+        float a = alpha;
+        if (const auto* g = ch->GetComponent<CanvasGroup>(); g && g->Enabled()) a *= g->alpha;
+        if (a <= 0.001f) continue;
+        Collect(ch, m * ch->LocalMatrix(), a);
+    }
+}
+
+Canvas::Batch& Canvas::BatchSlot(int i) {
+    while (static_cast<int>(batches.size()) <= i) {
+        Batch b;
+        b.renderer = GetNode()->AddComponent<MeshRenderer>();
+        Mesh* mesh = Mesh::Create("UiBatch");
+        mesh->MarkDynamic();
+        b.mesh = mesh;
+        b.renderer->SetMesh(mesh);
+        batches.push_back(b);
+    }
+    return batches[static_cast<size_t>(i)];
+}
+
+void Canvas::Rebuild() {
+    UpdateLayout();
+    items.clear();
+    scratch.Clear();
+    Node* n = GetNode();
+    float alpha = 1;
+    if (const auto* g = n->GetComponent<CanvasGroup>(); g && g->Enabled()) alpha = g->alpha;
+    Collect(n, Matrix4{}, alpha);
+
+    // A graphic must draw after everything it overlaps that was drawn before it: one depth more
+    // than a different batch below it, the same depth as its own kind below it.
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& a = items[i];
+        int depth = 0;
+        for (size_t j = 0; j < i; ++j) {
+            const Item& b = items[j];
+            if (!Overlaps(a.x0, a.y0, a.x1, a.y1, b.x0, b.y0, b.x1, b.y1)) continue;
+            depth = std::max(depth, b.depth + (b.key == a.key ? 0 : 1));
+        }
+        a.depth = depth;
+    }
+    sorted.clear();
+    for (size_t i = 0; i < items.size(); ++i) sorted.push_back(static_cast<int>(i));
+    std::sort(sorted.begin(), sorted.end(), [this](int x, int y) {
+        const Item& a = items[static_cast<size_t>(x)];
+        const Item& b = items[static_cast<size_t>(y)];
+        if (a.depth != b.depth) return a.depth < b.depth;
+        if (a.key != b.key) return a.key < b.key;
+        return a.order < b.order;
+    });
+
+    int used = 0;
+    for (size_t s = 0; s < sorted.size();) {
+        const Item& first = items[static_cast<size_t>(sorted[s])];
+        fill.Clear();
+        size_t e = s;
+        for (; e < sorted.size() && items[static_cast<size_t>(sorted[e])].key == first.key; ++e) {
+            const Item& it = items[static_cast<size_t>(sorted[e])];
+            const auto base = static_cast<uint32_t>(fill.verts.size());
+            for (uint32_t v = 0; v < it.vn; ++v) {
+                fill.verts.push_back(scratch.verts[it.v0 + v]);
+                fill.uvs.push_back(scratch.uvs[it.v0 + v]);
+                fill.colors.push_back(scratch.colors[it.v0 + v]);
+            }
+            for (uint32_t t = 0; t < it.in; ++t) fill.tris.push_back(base + scratch.tris[it.i0 + t]);
+        }
+        Batch& b = BatchSlot(used++);
+        Mesh* mesh = b.mesh.Get();
+        mesh->Clear();
+        mesh->SetVertices(fill.verts);
+        mesh->SetUVs(fill.uvs);
+        mesh->SetColors(fill.colors);
+        mesh->SetTriangles(fill.tris);
+        const auto kind = static_cast<size_t>(first.material);
+        Material* mat = b.materials[kind].Get();
+        if (!mat) {
+            mat = first.material == UiMaterial::Image ? Material::Create("Sprites/Default", "UiImage")
+                                                      : Material::Create("Hidden/SdfText", "UiText");
+            if (first.material != UiMaterial::Image) {
+                mat->SetFloat("_Softness", 1);
+                mat->SetFloat("_Threshold", first.material == UiMaterial::TextBold ? BoldThreshold : 0.5f);
+            }
+            b.materials[kind] = mat;
+        }
+        mat->SetMainTexture(first.texture);
+        b.renderer->SetMaterial(mat);
+        b.renderer->sortingOrder = sortingOrder;
+        s = e;
+    }
+    for (int i = used; i < static_cast<int>(batches.size()); ++i) batches[static_cast<size_t>(i)].mesh->Clear();
+    usedBatches = used;
+}
+
+void Canvas::LateUpdate() { Rebuild(); }
+
+Graphic* Canvas::RaycastNode(Node* n, const Matrix4& m, Vec2 p, bool blocks) {
+    Graphic* hit = nullptr;
+    if (blocks) {
+        for (const auto& c : n->Components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (!g || !g->raycastTarget || !g->IsLive()) continue;
+            RectTransform* rt = RectOf(n);
+            if (!rt) continue;
+            const float det = m.m[0] * m.m[5] - m.m[1] * m.m[4];
+            if (std::fabs(det) < 1e-9f) continue;
+            const Vec3 local = m.Inverse().MultiplyPoint({p.x, p.y, 0});
+            const lumo::Rect r = rt->GetRect();
+            if (local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height) hit = g;
+        }
+    }
+    for (int i = 0; i < n->ChildCount(); ++i) {
+        Node* ch = n->Child(i);
+        if (!ch->ActiveSelf() || ch->IsDestroyed() || ch->GetComponent<Canvas>()) continue;
+        bool b = blocks;
+        if (const auto* g = ch->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->blocksRaycasts) b = false;
+        if (Graphic* h = RaycastNode(ch, m * ch->LocalMatrix(), p, b)) hit = h;
+    }
+    return hit;
+}
+
+Graphic* Canvas::Raycast(Vec2 screen) {
+    if (!IsLive()) return nullptr;
+    UpdateLayout();
+    bool blocks = true;
+    if (const auto* g = GetNode()->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->blocksRaycasts) blocks = false;
+    return RaycastNode(GetNode(), Matrix4{}, ScreenToCanvas(screen), blocks);
+}
+
+Graphic* Canvas::RaycastAll(Vec2 screen) {
+    Canvas* best = nullptr;
+    Graphic* bestHit = nullptr;
+    auto above = [](const Canvas* a, const Canvas* b) {
+        const bool ao = a->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
+        const bool bo = b->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
+        if (ao != bo) return ao;
+        return a->sortingOrder > b->sortingOrder;
+    };
+    for (Canvas* c : Live()) {
+        if (best && !above(c, best)) continue;
+        if (Graphic* h = c->Raycast(screen)) {
+            best = c;
+            bestHit = h;
+        }
+    }
+    return bestHit;
+}
+
+}  // namespace lumo
