@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/SdfFont.h"
+#include "engine/gfx/SdfFont.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextLayout.h"
 #include "UiFixture.h"

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "engine/Asset.h"
-#include "engine/Graphics.h"
-#include "engine/Input.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/core/Asset.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/core/Input.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 #include "UiFixture.h"
 
 namespace lumo {

@@ -6,7 +6,8 @@ class Node;
 
 // Behaviour attached to a Node. Callbacks: Awake once, when the component first finds its node
 // active in the hierarchy; OnEnable/OnDisable each time it becomes live or stops being live;
-// Update once per frame while live; OnDestroy once, when it or its node is destroyed (after
+// Update once per frame while live; LateUpdate once per frame after every Update of the frame
+// (UI layout and drawing data are refreshed there); OnDestroy once, when it or its node is destroyed (after
 // OnDisable). Destruction through Scene::Destroy is deferred to the end of the frame.
 class Component {
 public:
@@ -25,6 +26,7 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Update() {}
+    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 

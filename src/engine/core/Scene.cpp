@@ -61,6 +61,10 @@ void Scene::Update() {
         Component* c = w.frame[i];
         if (c->IsLive()) c->Update();
     }
+    for (size_t i = 0; i < w.frame.size(); ++i) {
+        Component* c = w.frame[i];
+        if (c->IsLive()) c->LateUpdate();
+    }
     FlushDestroyed();
 }
 

@@ -13,7 +13,7 @@ namespace lumo {
 class Scene {
 public:
     // Runs Update on every live component (those added during the pass wait for the next frame),
-    // then performs the destructions requested during the frame.
+    // then LateUpdate on those still live, then performs the destructions requested during the frame.
     static void Update();
     // Schedules a node (with its subtree) or a component for destruction at the end of the frame:
     // it stops updating at once and is freed after the Update pass. Null is ignored.

@@ -21,7 +21,9 @@ public:
     Color backgroundColor{0, 0, 0, 1};
     CameraClear clearFlags = CameraClear::SolidColor;
     float depth = 0;
-    uint32_t cullingMask = 0xFFFFFFFFu;  // bit n = nodes on layer n; 0 draws nothing but still clears
+    // Bit n = nodes on layer n; 0 draws nothing but still clears. Layer 31 is left out: the UI's
+    // screen overlays draw there with cameras of their own.
+    uint32_t cullingMask = 0x7FFFFFFFu;
     float nearClip = 0.1f;
     float farClip = 50;
     RenderTexture* targetTexture = nullptr;  // null: the screen

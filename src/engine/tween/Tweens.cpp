@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "engine/Vec3.h"
+#include "engine/core/Vec3.h"
 #include "engine/tween/Tween.h"
 #include "shared/Vec2.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Graphics.h"
-#include "engine/Node.h"
-#include "engine/Shader.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/core/Node.h"
+#include "engine/gfx/Shader.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace lumo {

@@ -1,12 +1,12 @@
 #pragma once
 #include <vector>
 
-#include "engine/Asset.h"
-#include "engine/Camera.h"
-#include "engine/Material.h"
-#include "engine/Matrix4.h"
-#include "engine/Mesh.h"
-#include "engine/MeshRenderer.h"
+#include "engine/core/Asset.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Material.h"
+#include "engine/core/Matrix4.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiMesh.h"

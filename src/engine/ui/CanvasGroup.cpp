@@ -1,6 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 
 namespace lumo {
 

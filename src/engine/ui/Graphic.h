@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/Component.h"
-#include "engine/Rect.h"
-#include "engine/Texture.h"
+#include "engine/core/Component.h"
+#include "engine/core/Rect.h"
+#include "engine/gfx/Texture.h"
 #include "engine/ui/UiMesh.h"
 #include "shared/Color.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Sprite.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/ui/Graphic.h"
 
 namespace lumo {

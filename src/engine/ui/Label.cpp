@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
 
 namespace lumo {

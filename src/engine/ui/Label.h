@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/SdfFont.h"
+#include "engine/gfx/SdfFont.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextLayout.h"
 #include "shared/Vec2.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Input.h"
-#include "engine/Node.h"
+#include "engine/core/Input.h"
+#include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextField.h"

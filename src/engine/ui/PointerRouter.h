@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Component.h"
-#include "engine/Input.h"
+#include "engine/core/Component.h"
+#include "engine/core/Input.h"
 #include "engine/ui/PointerTarget.h"
 
 namespace lumo {

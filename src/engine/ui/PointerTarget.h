@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "shared/Vec2.h"
 
 namespace lumo {

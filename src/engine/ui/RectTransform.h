@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Component.h"
-#include "engine/Rect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Rect.h"
 #include "shared/Vec2.h"
 
 namespace lumo {

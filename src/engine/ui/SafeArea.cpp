@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/Graphics.h"
+#include "engine/gfx/Graphics.h"
 #include "shared/Log.h"
 
 namespace lumo::SafeArea {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Rect.h"
+#include "engine/core/Rect.h"
 
 namespace lumo {
 

@@ -1,8 +1,8 @@
 #include "engine/ui/TextField.h"
 
-#include "engine/Input.h"
-#include "engine/Node.h"
-#include "engine/Time.h"
+#include "engine/core/Input.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextInput.h"

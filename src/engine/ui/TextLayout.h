@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/SdfFont.h"
+#include "engine/gfx/SdfFont.h"
 
 namespace lumo {
 

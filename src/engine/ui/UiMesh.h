@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Vec3.h"
+#include "engine/core/Vec3.h"
 #include "shared/Color.h"
 #include "shared/Vec2.h"
 
