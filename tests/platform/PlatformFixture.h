@@ -19,6 +19,7 @@
 #include "platform/GameSnapshotProvider.h"
 #include "platform/GiftCodeService.h"
 #include "platform/Interop.h"
+#include "platform/Json.h"
 #include "platform/SdkAccount.h"
 #include "platform/SdkBootstrap.h"
 #include "platform/SdkTimers.h"

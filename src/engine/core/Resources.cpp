@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 
 #include "shared/Log.h"
@@ -129,6 +130,22 @@ const std::string& Root() { return St().root; }
 void SetRoot(std::string dir) { St().root = std::move(dir); }
 
 std::optional<std::string> ReadText(const std::string& rel) { return ReadBytes(rel); }
+
+std::shared_ptr<TextRequest> RequestText(const std::string& rel, int timeoutMs) {
+    auto request = std::make_shared<TextRequest>(rel, timeoutMs);
+    // The thread owns a share of the request, so an abandoned or timed-out read ends harmlessly.
+    std::thread([request, path = PathOf(rel)] {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            request->Finish(false, "cannot open " + path);
+            return;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        request->Finish(true, ss.str());
+    }).detach();
+    return request;
+}
 
 bool Exists(const std::string& rel) {
     std::error_code ec;

@@ -1,8 +1,10 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/TextRequest.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
@@ -20,6 +22,8 @@ void SetRoot(std::string dir);
 // A file's whole text, e.g. ReadText("config/x.json").
 std::optional<std::string> ReadText(const std::string& relativePath);
 bool Exists(const std::string& relativePath);
+// The same read on a worker thread, answered within timeoutMs (see TextRequest).
+std::shared_ptr<TextRequest> RequestText(const std::string& relativePath, int timeoutMs);
 
 // "Shaders/LumoAdd" -> Shaders/LumoAdd.shader.
 Shader* LoadShader(const std::string& name);

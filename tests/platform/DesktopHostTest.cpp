@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "PlatformFixture.h"
+#include "platform/desktop/HostFiles.h"
+
+namespace lumo::test {
+namespace {
+
+// The real desktop host behind the seam, answering from its own threads with short delays.
+class Desktop : public PlatformTest {
+protected:
+    std::string config;
+
+    void SetUp() override {
+        PlatformTest::SetUp();
+        SdkTiming::Current().nowMs = nullptr;  // real time: the host's threads run on it
+        SdkTiming::Current().dispatchTimeoutMs = 2000;
+        SdkTiming::Current().redeemTimeoutMs = 5000;
+        DesktopSdk::DesktopHost::Register(TarvoSdkBridge::BridgeClassName);
+        config = Config("");
+    }
+
+    static std::string Config(const std::string& extra) {
+        return "{\"desktopHost\":{\"accounts\":[{\"userId\":\"ann\",\"displayName\":\"Ann\"},"
+               "{\"userId\":\"bob\",\"displayName\":\"Bob\"}],\"bootstrapDelayMs\":1,\"redeemLatencyMinMs\":1,"
+               "\"redeemLatencyMaxMs\":3,\"cloudUploadDelayMs\":1,\"codes\":{"
+               "\"GOLD\":{\"rewards\":{\"coin\":50},\"uses\":10},"
+               "\"ONCE\":{\"rewards\":{\"coin\":5},\"uses\":1},"
+               "\"OLD\":{\"rewards\":{\"coin\":5},\"uses\":9,\"expiresAtUnixMs\":1000},"
+               "\"GONE\":{\"rewards\":{\"coin\":5},\"ended\":true}}" + extra + "}}";
+    }
+
+    // Turns frames until the condition holds (the host answers within milliseconds).
+    template <typename F>
+    bool FramesUntil(F condition, int maxMs = 3000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        while (std::chrono::steady_clock::now() < end) {
+            Frame();
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    void Start() {
+        SdkBootstrap::Install(root);
+        SdkBootstrap::Begin();
+        root.Answer(true, config);
+        ASSERT_TRUE(FramesUntil([] { return SdkAccount::IsReady(); }));
+    }
+
+    std::string RedeemAndWait(const std::string& code) {
+        root.toasts.clear();
+        EXPECT_TRUE(GiftCodeService::Redeem(code));
+        EXPECT_TRUE(FramesUntil([] { return !GiftCodeService::Busy(); }));
+        return root.toasts.empty() ? "" : root.toasts.back().first;
+    }
+
+    std::string CloudFile(const std::string& user) { return (dir / "tvsdk_desktop" / "cloud" / (user + ".json")).string(); }
+};
+
+TEST_F(Desktop, SignsInFromItsSettingsAndLeavesTheBootScreen) {
+    Start();
+    EXPECT_EQ(SdkAccount::UserId(), "ann");
+    EXPECT_EQ(SdkAccount::DisplayName(), "Ann");
+    EXPECT_EQ(root.calls, (std::vector<std::string>{"ShowHome"}));
+    EXPECT_TRUE(TarvoSdkBridge::IsSignedIn());
+    EXPECT_TRUE(Logged("[Cloud] sync state: UPLOADED")) << "a first start uploads the device's progress";
+}
+
+TEST_F(Desktop, ABadConfigurationFailsTheStart) {
+    SdkBootstrap::Install(root);
+    SdkBootstrap::Begin();
+    root.Answer(true, "{\"desktopHost\":{\"accounts\":[]}}");
+    Frame();
+    EXPECT_TRUE(SdkBootstrap::Failed());
+    EXPECT_TRUE(Logged("[Boot] init failed: CONFIG_INVALID"));
+}
+
+TEST_F(Desktop, AnswersEveryKindOfRedemption) {
+    Start();
+    EXPECT_EQ(RedeemAndWait("gold"), "Redeemed successfully");
+    EXPECT_EQ(SaveManager::Data().coins, 350);
+    EXPECT_EQ(RedeemAndWait("GOLD"), "You have already used this gift code");
+    EXPECT_EQ(RedeemAndWait("NOPE"), "This gift code is not valid");
+    EXPECT_EQ(RedeemAndWait("OLD"), "This gift code has expired");
+    EXPECT_EQ(RedeemAndWait("GONE"), "This gift code event has ended");
+    EXPECT_EQ(RedeemAndWait("ONCE"), "Redeemed successfully");
+    EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 2u);
+}
+
+TEST_F(Desktop, ARestartRemembersWhatWasRedeemedAndSignOutMovesToTheNextAccount) {
+    Start();
+    ASSERT_EQ(RedeemAndWait("ONCE"), "Redeemed successfully");
+    SdkBootstrap::LogOut();
+    ASSERT_EQ(root.reads.size(), 1u);
+    root.Answer(true, config);
+    ASSERT_TRUE(FramesUntil([] { return SdkAccount::IsReady(); }));
+    EXPECT_EQ(SdkAccount::UserId(), "bob");
+    EXPECT_EQ(RedeemAndWait("ONCE"), "This gift code is not valid") << "its one use is spent";
+    EXPECT_EQ(SaveManager::Data().coins, SaveData::StartCoins) << "sign-out cleared ann's progress locally";
+}
+
+TEST_F(Desktop, ProgressFollowsTheAccountThroughTheCloud) {
+    Start();
+    ASSERT_EQ(RedeemAndWait("GOLD"), "Redeemed successfully");
+    ASSERT_TRUE(FramesUntil([&] {
+        const auto text = DesktopSdk::HostFiles::Read(CloudFile("ann"));
+        return text && text->find("\"coins\":350") != std::string::npos;
+    })) << "the redeem save uploads at once";
+    // A new device: the local save is gone, so the cloud's record is applied at sign-in.
+    TarvoSdkBridge::ResetForTests();
+    SdkBootstrap::ResetForTests();
+    GiftCodeService::ResetForTests();
+    SdkAccount::ResetForTests();
+    DesktopSdk::DesktopHost::JoinRetired();
+    std::filesystem::remove(dir / SaveManager::FileName);
+    std::filesystem::remove(dir / (std::string(SaveManager::FileName) + ".bak"));
+    SaveManager::ResetForTests();
+    Start();
+    EXPECT_EQ(SaveManager::Data().coins, 350);
+    EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
+    EXPECT_TRUE(Logged("[Cloud] sync state: APPLIED"));
+}
+
+TEST_F(Desktop, NetworkFaultsAndLostAnswersReachThePlayerAsToasts) {
+    config = Config(",\"redeemNetworkErrorRate\":1");
+    Start();
+    EXPECT_EQ(RedeemAndWait("GOLD"), "Network error. Please check your connection and try again");
+    TarvoSdkBridge::ResetForTests();
+    SdkBootstrap::ResetForTests();
+    GiftCodeService::ResetForTests();
+    SdkAccount::ResetForTests();
+    config = Config(",\"redeemLostRate\":1");
+    SdkTiming::Current().redeemTimeoutMs = 50;
+    Start();
+    std::vector<RedeemOutcome> outcomes;
+    GiftCodeService::Finished.Add([&](RedeemOutcome o) { outcomes.push_back(o); });
+    ASSERT_TRUE(GiftCodeService::Redeem("GOLD"));
+    ASSERT_TRUE(FramesUntil([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes[0], RedeemOutcome::TimedOut);
+    EXPECT_TRUE(GiftCodeService::Busy());
+}
+
+TEST_F(Desktop, AnUploadWhileTheLoopIsSuspendedTimesOutOnTheHostsThread) {
+    Start();
+    SdkTiming::Current().dispatchTimeoutMs = 30;
+    SaveManager::Save("level_win");  // marks the cloud dirty; the host uploads from its thread
+    SdkBootstrap::OnHostPause(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // no frames run meanwhile
+    EXPECT_TRUE(Logged("[TarvoSDK] main-thread dispatch timed out after 30ms (the engine main loop is probably "
+                       "paused); the queued work is discarded on resume"));
+    EXPECT_TRUE(Logged("[TarvoSDK] desktop cloud upload failed: buildSnapshot: main-thread dispatch timed out"));
+    SdkBootstrap::OnHostPause(false);
+    Frame();
+    EXPECT_TRUE(SdkAccount::IsReady());
+}
+
+}  // namespace
+}  // namespace lumo::test
