@@ -30,8 +30,11 @@ float Wave(int shape, float phase);
 std::vector<float> Tone(float dur, float f0, float f1, float vol, float noise, int shape);
 std::vector<float> Boom(float dur, float vol);
 std::vector<float> Seq(std::span<const float> notes, float each, float vol, int shape);
-// Uses its own generator (seed 11).
-std::vector<float> Music();
+// Uses its own generator (seed 11). voices picks which of the four voices are mixed in (tests
+// listen to one at a time); the game always plays all of them.
+constexpr int MusicKick = 1, MusicBass = 2, MusicHat = 4, MusicArp = 8;
+constexpr int MusicAllVoices = MusicKick | MusicBass | MusicHat | MusicArp;
+std::vector<float> Music(int voices = MusicAllVoices);
 
 // The whole clip table in build order, synthesised from a freshly seeded generator: the same
 // samples on every call and every run.

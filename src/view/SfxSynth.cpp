@@ -18,6 +18,17 @@ float Sq(float v) { return v * v; }
 float Frac(float v) { return v - std::floor(v); }
 float Draw(Random& r) { return static_cast<float>(r.NextDouble()); }
 
+// A running phase in cycles. A float phase loses its fraction as the cycle count grows (a
+// 784 Hz note is 1.2 % flat after 17 s), so it runs in double; the samples stay floats.
+struct Phase {
+    double cycles = 0;
+    void Advance(float hz) { cycles += static_cast<double>(hz) / static_cast<double>(FRate); }
+    float Fraction() const {
+        const auto f = static_cast<float>(cycles - std::floor(cycles));
+        return f < 1.0f ? f : 0.0f;  // a fraction just below 1 may round up to 1 as a float
+    }
+};
+
 }  // namespace
 
 float Wave(int shape, float phase) {
@@ -31,11 +42,11 @@ std::vector<float> Tone(float dur, float f0, float f1, float vol, float noise, i
     const int n = std::max(0, static_cast<int>(dur * FRate));
     std::vector<float> out(static_cast<size_t>(n));
     Random& rng = Detail::Rng();
-    float phase = 0;
+    Phase phase;
     for (int i = 0; i < n; i++) {
         const float d = static_cast<float>(i) / static_cast<float>(n);
-        phase += (f0 + (f1 - f0) * Clamp01(d)) / FRate;
-        const float w = Wave(shape, phase);
+        phase.Advance(f0 + (f1 - f0) * Clamp01(d));
+        const float w = Wave(shape, phase.Fraction());
         const float r = Draw(rng);
         const float env = Sq(1.0f - d) * std::min(static_cast<float>(i) / 80.0f, 1.0f);
         out[static_cast<size_t>(i)] = env * ((1.0f - noise) * w + noise * (2.0f * r - 1.0f)) * vol;
@@ -47,15 +58,16 @@ std::vector<float> Boom(float dur, float vol) {
     const int n = std::max(0, static_cast<int>(dur * FRate));
     std::vector<float> out(static_cast<size_t>(n));
     Random& rng = Detail::Rng();
-    float phase = 0, rumble = 0;
+    Phase phase;
+    float rumble = 0;
     for (int i = 0; i < n; i++) {
         const float d = static_cast<float>(i) / static_cast<float>(n);
-        phase += (120.0f - 88.0f * std::min(d, 1.0f)) / FRate;
+        phase.Advance(120.0f - 88.0f * std::min(d, 1.0f));
         const float r = Draw(rng);
         rumble += (0.35f - 0.33f * std::min(std::sqrt(d), 1.0f)) * ((2.0f * r - 1.0f) - rumble);
         const float env = std::min(static_cast<float>(i) / 40.0f, 1.0f) * std::pow(1.0f - d, 2.2f);
         out[static_cast<size_t>(i)] =
-            Clamp(env * (0.9f * std::sin(6.2832f * phase) + 2.2f * rumble) * vol, -1.0f, 1.0f);
+            Clamp(env * (0.9f * std::sin(6.2832f * phase.Fraction()) + 2.2f * rumble) * vol, -1.0f, 1.0f);
     }
     return out;
 }
@@ -66,19 +78,19 @@ std::vector<float> Seq(std::span<const float> notes, float each, float vol, int 
     std::vector<float> out(static_cast<size_t>(e) * notes.size() + 11025, 0.0f);
     const float g = shape == Sine ? 1.0f : 0.55f;
     for (size_t k = 0; k < notes.size(); k++) {
-        float phase = 0;
+        Phase phase;
         const size_t start = k * static_cast<size_t>(e);
         for (int j = 0; j < ring; j++) {
-            phase += notes[k] / FRate;
+            phase.Advance(notes[k]);
             const float fj = static_cast<float>(j);
             out[start + static_cast<size_t>(j)] += g * std::min(fj / 60.0f, 1.0f) *
-                                                   Sq(1.0f - fj / static_cast<float>(ring)) * Wave(shape, phase) * vol;
+                                                   Sq(1.0f - fj / static_cast<float>(ring)) * Wave(shape, phase.Fraction()) * vol;
         }
     }
     return out;
 }
 
-std::vector<float> Music() {
+std::vector<float> Music(int voices) {
     constexpr std::array<float, 8> roots{55, 55, 43.65f, 43.65f, 36.71f, 36.71f, 41.2f, 49};
     constexpr std::array<std::array<float, 4>, 8> chords{{
         {220, 261.6f, 329.6f, 440},
@@ -97,7 +109,8 @@ std::vector<float> Music() {
 
     std::vector<float> out(MusicLength);
     Random rng(11);
-    float kickPhase = 0, bassPhase = 0, lp = 0, arpPhase = 0;
+    Phase kickPhase, bassPhase, arpPhase;
+    float lp = 0;
     for (int i = 0; i < MusicLength; i++) {
         const float t = static_cast<float>(i) / FRate;
         const int b = std::min(static_cast<int>(t / bar), 7);
@@ -107,13 +120,13 @@ std::vector<float> Music() {
         const float sf = std::fmod(t, sixteenth) / sixteenth;
         const int s = static_cast<int>(t / sixteenth);
 
-        if (qf < 2.0f / FRate) kickPhase = 0;
-        kickPhase += (150.0f - 108.0f * Clamp01(5.0f * qf)) / FRate;
-        const float kick = Sq(std::max(0.0f, 1.0f - 2.4f * qf)) * std::sin(6.2832f * kickPhase) * 0.8f;
+        if (qf < 2.0f / FRate) kickPhase = Phase{};
+        kickPhase.Advance(150.0f - 108.0f * Clamp01(5.0f * qf));
+        const float kick = Sq(std::max(0.0f, 1.0f - 2.4f * qf)) * std::sin(6.2832f * kickPhase.Fraction()) * 0.8f;
 
         const float m = e % 8 == 7 ? 2.0f : 1.0f;
-        bassPhase += m * roots[static_cast<size_t>(b)] / FRate;
-        const float saw = 2.0f * Frac(bassPhase) - 1.0f;
+        bassPhase.Advance(m * roots[static_cast<size_t>(b)]);
+        const float saw = 2.0f * bassPhase.Fraction() - 1.0f;
         lp += (std::pow(1.0f - ef, 0.7f) * saw - lp) * 0.09f;
         const float bass = 0.75f * lp;
 
@@ -123,12 +136,13 @@ std::vector<float> Music() {
 
         float note = chords[static_cast<size_t>(b)][static_cast<size_t>(s % 4)];
         if (s % 8 >= 4) note *= 2.0f;
-        arpPhase += note / FRate;
+        arpPhase.Advance(note);
         const float env = std::pow(1.0f - sf, 1.5f);
-        const float arp = (Frac(arpPhase) < 0.5f ? env : -env) * 0.07f;
+        const float arp = (arpPhase.Fraction() < 0.5f ? env : -env) * 0.07f;
 
         const float g = 0.45f + 0.55f * std::min(3.0f * qf, 1.0f);
-        const float y = kick + g * bass + hat + g * arp;
+        const float y = (voices & MusicKick ? kick : 0.0f) + (voices & MusicBass ? g * bass : 0.0f) +
+                        (voices & MusicHat ? hat : 0.0f) + (voices & MusicArp ? g * arp : 0.0f);
         out[static_cast<size_t>(i)] = y < -1.0f ? -0.8f : std::min(y, 1.0f) * 0.8f;
     }
     return out;

@@ -24,8 +24,8 @@ TEST(SynthesisGolden, ClipsAreTheSameOnEveryRun) {
         all = Digest(s.data(), s.size() * sizeof(float), all);
         if (name == "music") music = Digest(s.data(), s.size() * sizeof(float));
     }
-    EXPECT_EQ(music, 0x0bdc072263816e88ull);
-    EXPECT_EQ(all, 0x786eab60cd503ff7ull);
+    EXPECT_EQ(music, 0x204f0be346e209d9ull);
+    EXPECT_EQ(all, 0x2fec9fc966331a31ull);
 }
 
 TEST(SynthesisGolden, IconsAndSkylineAreTheSameOnEveryRun) {
