@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/BattleDevMode.h"
 #include "app/GalleryScene.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/PngWriter.h"
@@ -12,8 +13,14 @@
 namespace {
 
 void Usage(std::FILE* to) {
-    std::fputs("usage: lumoveldrix [--frames N] [--shot OUT.png]\n"
+    std::fputs("usage: lumoveldrix [--level N] [--seed S] [--autopilot] [--gallery] [--frames N] [--shot OUT.png]\n"
                "  opens the game in a window (needs a display; under none, run it with xvfb-run)\n"
+               "  --level N       play level N (1..100; 101 = an endless wave), level 1 by default:\n"
+               "                  drag to aim, 1/2/3 EMP, freeze, orbital strike, space overdrive,\n"
+               "                  R restart, N/P next/previous level, Esc quit\n"
+               "  --seed S        the endless wave's seed (default 1)\n"
+               "  --autopilot     let the auto-aim play\n"
+               "  --gallery       the look-at-everything gallery instead of a battle\n"
                "  --frames N      quit after N frames\n"
                "  --shot OUT.png  save the last frame as a PNG (after 120 frames unless --frames says)\n"
                "  --help          this text\n",
@@ -30,13 +37,25 @@ int main(int argc, char** argv) {
     config.targetFrameRate = 60;
     config.vsync = false;
     std::string shot;
+    bool gallery = false;
+    lumo::DevBattleOptions battle;
+    auto intValue = [&](int& i, const char* name, long lo, long hi, int& out) {
+        char* end = nullptr;
+        const long n = std::strtol(argv[++i], &end, 10);
+        if (end == argv[i] || *end != '\0' || n < lo || n > hi) {
+            std::fprintf(stderr, "lumoveldrix: %s wants a number from %ld to %ld, not '%s'\n", name, lo, hi, argv[i]);
+            return false;
+        }
+        out = static_cast<int>(n);
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
         }
-        if ((arg == "--frames" || arg == "--shot") && i + 1 >= argc) {
+        if ((arg == "--frames" || arg == "--shot" || arg == "--level" || arg == "--seed") && i + 1 >= argc) {
             std::fprintf(stderr, "lumoveldrix: %s needs a value\n", arg.c_str());
             Usage(stderr);
             return 2;
@@ -51,6 +70,14 @@ int main(int argc, char** argv) {
             config.maxFrames = static_cast<int>(n);
         } else if (arg == "--shot") {
             shot = argv[++i];
+        } else if (arg == "--level") {
+            if (!intValue(i, "--level", 1, 101, battle.level)) return 2;
+        } else if (arg == "--seed") {
+            if (!intValue(i, "--seed", -2147483647, 2147483647, battle.seed)) return 2;
+        } else if (arg == "--autopilot") {
+            battle.autopilot = true;
+        } else if (arg == "--gallery") {
+            gallery = true;
         } else {
             std::fprintf(stderr, "lumoveldrix: unknown option '%s'\n", arg.c_str());
             Usage(stderr);
@@ -65,5 +92,11 @@ int main(int argc, char** argv) {
                                lumo::Graphics::ReadScreenPixels());
         };
     }
-    return lumo::SdlHost::Run(config, [] { lumo::Gallery::Build(); });
+    return lumo::SdlHost::Run(config, [&] {
+        if (gallery) {
+            lumo::Gallery::Build();
+        } else {
+            lumo::BuildDevBattle(battle);
+        }
+    });
 }

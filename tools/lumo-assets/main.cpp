@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BattleShot.h"
 #include "app/GalleryScene.h"
 #include "engine/core/Input.h"
 #include "engine/gfx/PngWriter.h"
@@ -177,6 +178,8 @@ int Run(int argc, char** argv) {
         return img && WriteBytes(argv[3], img->px.data(), img->px.size() * sizeof(Color32)) ? 0 : 1;
     }
     if (cmd == "shot" && argc >= 3) {
+        for (int i = 3; i < argc; i++)
+            if (std::strcmp(argv[i], "--battle") == 0) return BattleShot(argv[2], argc, argv, 3);
         int frames = 30, w = 540, h = 1170;
         std::vector<Vec2> taps;
         for (int i = 3; i < argc; ++i) {

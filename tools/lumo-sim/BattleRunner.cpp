@@ -81,6 +81,8 @@ std::string ParseUses(const std::string& text, std::vector<ItemUse>& uses) {
     return {};
 }
 
+}  // namespace
+
 void UseItem(Battle& b, SimItem item) {
     switch (item) {
         case SimItem::Emp: b.UseEmp(); break;
@@ -88,8 +90,6 @@ void UseItem(Battle& b, SimItem item) {
         case SimItem::Orbital: b.UseOrbital(); break;
     }
 }
-
-}  // namespace
 
 std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std::vector<std::string>* rest) {
     for (int i = first; i < argc; i++) {

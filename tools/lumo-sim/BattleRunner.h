@@ -10,6 +10,8 @@ namespace lumo {
 
 enum class SimItem { Emp, Freeze, Orbital };
 
+void UseItem(Battle& b, SimItem item);
+
 struct ItemUse {
     SimItem item = SimItem::Emp;
     float at = 0;  // simulated seconds
