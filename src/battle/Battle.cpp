@@ -213,10 +213,6 @@ bool Battle::RowEmpty(int r) const {
     return true;
 }
 
-bool Battle::InBand(int row) const { return row >= L.bossRow && row < L.bossRow + L.bossH; }
-
-int Battle::RowAt(float worldY) const { return FloorToInt(worldY - GridY0()); }
-
 Vec2 Battle::AimDir() const { return {Sin(aim), Cos(aim)}; }
 float Battle::BarrelWidth() const { return Balance::BarrelWidth(carry.caliber); }
 float Battle::MuzzleDist() const { return Balance::MuzzleDist(tier, carry.caliber); }

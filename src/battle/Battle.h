@@ -94,13 +94,20 @@ public:
     void Hurt(float dmg, float x, float y, int source);
     bool Occupied(int c, int r) const;
     bool RowEmpty(int r) const;
-    bool InBand(int row) const;
+    bool InBand(int row) const { return row >= L.bossRow && row < L.bossRow + L.bossH; }
     // 64-bit hash of the grid, the slabs and the scalar state: equal battles hash equal.
     uint64_t StateHash() const;
 
     // Properties
     float GridY0() const { return ViewTop + 1 - scroll; }
-    int RowAt(float worldY) const;
+    int RowAt(float worldY) const { return FloorRow(worldY - GridY0()); }
+    // floor(v) as an int, the most negative int when it is not finite or out of range: FloorToInt
+    // without its library call, for the hot grid lookups (bullets, laser, blasts).
+    static int FloorRow(float v) {
+        if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
+        const int i = static_cast<int>(v);
+        return v < static_cast<float>(i) ? i - 1 : i;
+    }
     Vec2 Gun() const { return {18, 7}; }
     Vec2 PlayerCentre() const { return {18, 5.1f}; }
     Vec2 AimDir() const;

@@ -1,6 +1,8 @@
 // The gun, bullets, block damage, blasts and delayed blasts.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "battle/Balance.h"
 #include "battle/Battle.h"
@@ -41,10 +43,38 @@ void Battle::Fire(float dt) {
     }
 }
 
+namespace {
+
+// A box around every shard's hit circle (radius + 0.5), one unit wider on each side so float
+// rounding can never make it reject a bullet that the exact test would accept. Shards are only
+// removed while bullets move, never added or moved, so the box stays a superset for the whole step.
+struct ShardBox {
+    float x0 = std::numeric_limits<float>::infinity(), x1 = -std::numeric_limits<float>::infinity();
+    float y0 = std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
+
+    explicit ShardBox(const std::vector<Spike>& spikes) {
+        for (const Spike& sp : spikes) {
+            const float reach = sp.r + 0.5f + 1;
+            x0 = std::min(x0, sp.x - reach);
+            x1 = std::max(x1, sp.x + reach);
+            y0 = std::min(y0, sp.y - reach);
+            y1 = std::max(y1, sp.y + reach);
+        }
+    }
+    bool Contains(float x, float y) const { return x > x0 && x < x1 && y > y0 && y < y1; }
+};
+
+}  // namespace
+
 void Battle::StepBullets(float dt) {
     const float h = dt / 3;
+    const float y0 = GridY0();
+    const ShardBox box(pools.spikes);
+    // Neither the clock nor the blink changes while bullets move, so Intangible reduces to these.
+    const bool phaseOut = PhaseOut();
+    const bool blink = boss.bossBlink;
     for (int i = pools.bulletCount - 1; i >= 0; i--) {
-        Bullet b = pools.bullets[i];
+        Bullet& b = pools.bullets[i];
         bool removed = false;
         for (int sub = 0; sub < 3 && !removed; sub++) {
             b.x += b.vx * h;
@@ -61,16 +91,20 @@ void Battle::StepBullets(float dt) {
                 break;
             }
 
+            // Inside the grid the row is the truncation (floor of a non-negative number).
+            const float fy = b.y - y0;
             const int col = static_cast<int>(b.x);
-            const int row = RowAt(b.y);
-            if (row >= 0 && row < L.rows && col >= 0 && col < C) {
+            if (fy >= 0 && fy < static_cast<float>(L.rows) && col >= 0 && col < C) {
+                const int row = static_cast<int>(fy);
                 const int idx = LevelData::Index(col, row);
-                if (idx != b.last && L.kind[idx] != CellKind::Empty && !Intangible(idx)) {
+                const CellKind kind = L.kind[idx];
+                const bool intangible = (kind == CellKind::Phase && phaseOut) || (blink && InBand(row));
+                if (idx != b.last && kind != CellKind::Empty && !intangible) {
                     if (b.dmg == 0) {
                         removed = true;
                         break;
                     }
-                    if (L.kind[idx] == CellKind::Reflect) {
+                    if (kind == CellKind::Reflect) {
                         const float u = static_cast<float>(rng.NextDouble());
                         b.vy = -std::fabs(b.vy) * 0.7f;
                         b.vx += (u - 0.5f) * 30;
@@ -92,11 +126,14 @@ void Battle::StepBullets(float dt) {
                     }
                 }
             }
-            if (b.dmg > 0) {
+            if (b.dmg > 0 && box.Contains(b.x, b.y)) {
                 for (int s = static_cast<int>(pools.spikes.size()) - 1; s >= 0; s--) {
                     const Spike& sp = pools.spikes[s];
                     const float dx = sp.x - b.x, dy = sp.y - b.y;
-                    if (std::sqrt(dx * dx + dy * dy) < sp.r + 0.5f) {
+                    const float reach = sp.r + 0.5f;
+                    // The distance is at least |dx| and |dy|, so these pairs miss without a square root.
+                    if (!(std::fabs(dx) < reach && std::fabs(dy) < reach)) continue;
+                    if (std::sqrt(dx * dx + dy * dy) < reach) {
                         Emit(FxType::Hit, b.x, b.y, sp.tint, 0);
                         HitSpike(s, b.dmg);
                         removed = true;
@@ -108,8 +145,6 @@ void Battle::StepBullets(float dt) {
         if (removed) {
             pools.bullets[i] = pools.bullets[pools.bulletCount - 1];
             pools.bulletCount--;
-        } else {
-            pools.bullets[i] = b;
         }
     }
 }
@@ -324,8 +359,8 @@ void Battle::Explode(float wx, float wy, float radius, float dmg, bool hurts) {
 
     const int r0 = std::max(0, RowAt(wy - radius));
     const int r1 = std::min(L.rows - 1, RowAt(wy + radius));
-    const int c0 = std::max(0, FloorToInt(wx - radius));
-    const int c1 = std::min(C - 1, FloorToInt(wx + radius));
+    const int c0 = std::max(0, FloorRow(wx - radius));
+    const int c1 = std::min(C - 1, FloorRow(wx + radius));
     for (int r = r0; r <= r1; r++) {
         for (int c = c0; c <= c1; c++) {
             const float d = Vec2::Distance(CellCentre(c, r), {wx, wy});

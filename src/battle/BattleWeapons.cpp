@@ -141,8 +141,8 @@ void Battle::Laser(float dt) {
 }
 
 void Battle::LaserTouch(Vec2 p, float y0, float dmg, int& last) {
-    const int c = FloorToInt(p.x);
-    const int r = FloorToInt(p.y - y0);
+    const int c = FloorRow(p.x);
+    const int r = FloorRow(p.y - y0);
     if (!L.InGrid(c, r)) return;
     const int idx = LevelData::Index(c, r);
     if (idx == last) return;
@@ -205,7 +205,7 @@ void Battle::StepMissiles(float dt) {
         m.y += m.vy * dt;
 
         const bool boom = m.life > 2.5f || (Vec2{m.x, m.y} - target).SqrMagnitude() < 1.6f ||
-                          (m.life > 0.25f && Occupied(FloorToInt(m.x), RowAt(m.y)));
+                          (m.life > 0.25f && Occupied(FloorRow(m.x), RowAt(m.y)));
         if (!boom) continue;
         const Missile gone = m;
         pools.missiles.erase(pools.missiles.begin() + i);
@@ -315,7 +315,7 @@ void Battle::StepOrbs(float dt) {
 
         const Orb hit = o;
         const int r0 = std::max(0, RowAt(hit.y - hit.r)), r1 = std::min(L.rows - 1, RowAt(hit.y + hit.r));
-        const int c0 = std::max(0, FloorToInt(hit.x - hit.r)), c1 = std::min(C - 1, FloorToInt(hit.x + hit.r));
+        const int c0 = std::max(0, FloorRow(hit.x - hit.r)), c1 = std::min(C - 1, FloorRow(hit.x + hit.r));
         for (int r = r0; r <= r1; r++) {
             for (int c = c0; c <= c1; c++) {
                 if (Vec2::Distance(CellCentre(c, r), {hit.x, hit.y}) <= hit.r) Damage(c, r, hit.dmg);
