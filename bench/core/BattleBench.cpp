@@ -1,13 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <string>
 
 #include "AllocationCounter.h"
-#include "battle/AutoPilot.h"
 #include "battle/Balance.h"
 #include "battle/Battle.h"
+#include "battle/BattleDriver.h"
 #include "levels/LevelGen.h"
-#include "shared/MathUtil.h"
 
 namespace lumo {
 namespace {
@@ -23,7 +22,7 @@ LevelData DenseWall() {
     L.slabs.emplace_back();
     L.slabs.front().alive = false;
     for (int r = 20; r < 60; r++) {
-        for (int c = 0; c < 36; c++) {
+        for (int c = 0; c < Balance::Cols; c++) {
             const int i = LevelData::Index(c, r);
             L.kind[i] = CellKind::Data;
             L.hp[i] = 1e9f;
@@ -40,10 +39,8 @@ void FillPool(Battle& b) {
     }
 }
 
-void AimLikeTheView(Battle& b, float dt) {
-    const float a = AutoPilot::AngleTo(b, AutoPilot::Pick(b, b.time));
-    b.aim = b.aim + (a - b.aim) * Clamp01(1 - static_cast<float>(std::exp(static_cast<double>(-9.0f * dt))));
-}
+constexpr float Frame = 1 / 60.0f;
+const Loadout Maxed{25, 25, 25, 25, nullptr};
 
 void ReportAllocations(benchmark::State& state, long long before) {
     state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(AllocationCount() - before),
@@ -72,59 +69,119 @@ void BM_BattleUpdateFullPoolDenseWall(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleUpdateFullPoolDenseWall);
 
-// Maximum load: every power at 5, overdrive running, a big boss fight with the shard cap full and
-// the bullet pool full. The boss and the turret are made unkillable so the fight goes on.
-void BM_BattleUpdateMaxLoad(benchmark::State& state) {
-    Battle b(LevelGen::Generate(50), {25, 25, 25, 25, nullptr});
-    b.carry.power.fill(Balance::MaxPower);
-    for (int i = 0; i < 200000 && !b.boss.bossHover; i++) {
-        b.Update(0.05f);
-        b.fx.clear();
-        b.carry.shield = b.carry.maxShield;
+// A boss fight at maximum load, with the bullet pool topped up after every step and the shards
+// kept at their cap. The boss and the turret are made unkillable so the fight goes on. Each timed
+// step is one auto-aimed frame: aim, Update, dropping the events.
+class MaxLoad {
+public:
+    // doubleShards: the endless mutator that raises the cap to 28. topUp: refill the bullet pool
+    // before each step (the gun then has no room to fire); without it the gun, the wingmen and the
+    // shrapnel fill it themselves.
+    MaxLoad(bool doubleShards, bool topUp) : b(Level(doubleShards), Maxed), driver(b, BattleDriver::AimMode::Auto), topUp(topUp) {
+        b.carry.power.fill(Balance::MaxPower);
+        for (int i = 0; i < 200000 && !b.boss.bossHover; i++) {
+            driver.Step(0.05f);
+            b.carry.shield = b.carry.maxShield;
+        }
+        for (Slab* c : b.boss.cores) c->hp = c->maxHp = 1e30f;
+        for (int i = 0; i < 240; i++) Frame();
     }
-    for (Slab* c : b.boss.cores) c->hp = c->maxHp = 1e30f;
-    auto keepLoaded = [&] {
+
+    void Frame() {
         b.carry.shield = b.carry.maxShield = 1e9f;
         b.overdrive = 100;
         while (static_cast<int>(b.pools.spikes.size()) < b.ShardCap()) {
-            if (!b.AddShard(0, 4 + 2.0f * static_cast<float>(b.pools.spikes.size()), 60, {0, -3}, 1e9f, 1, 1, 0, 6, 0)) break;
+            const float x = 4 + 2.0f * static_cast<float>(b.pools.spikes.size() % 14);
+            const float y = 60 - 3.0f * static_cast<float>(b.pools.spikes.size() / 14);
+            if (!b.AddShard(0, x, y, {0, -3}, 1e9f, 1, 1, 0, 6, 0)) break;
         }
-        FillPool(b);
-    };
-    for (int i = 0; i < 240; i++) {
-        keepLoaded();
-        AimLikeTheView(b, 1 / 60.0f);
-        b.Update(1 / 60.0f);
-        b.fx.clear();
+        if (topUp) FillPool(b);
+        driver.Frame(lumo::Frame);
     }
+
+    Battle b;
+    BattleDriver driver;
+
+private:
+    static LevelData Level(bool doubleShards) {
+        LevelData L = LevelGen::Generate(50);
+        if (doubleShards) L.mut = L.mut | Mutator::DoubleShards;
+        return L;
+    }
+    bool topUp;
+};
+
+void RunMaxLoad(benchmark::State& state, bool doubleShards, bool topUp) {
+    MaxLoad m(doubleShards, topUp);
     const long long before = AllocationCount();
+    long long bullets = 0;
     for (auto _ : state) {
-        keepLoaded();
-        AimLikeTheView(b, 1 / 60.0f);
-        b.Update(1 / 60.0f);
-        b.fx.clear();
+        m.Frame();
+        bullets += m.b.pools.bulletCount;
     }
     ReportAllocations(state, before);
-    state.counters["spikes"] = static_cast<double>(b.pools.spikes.size());
+    state.counters["spikes"] = static_cast<double>(m.b.pools.spikes.size());
+    state.counters["bullets"] = benchmark::Counter(static_cast<double>(bullets), benchmark::Counter::kAvgIterations);
 }
+
+// Every power at 5, overdrive running, a big boss, 14 shards and a full bullet pool: the workload
+// the step's speed is compared on from build to build; keep it as it is.
+void BM_BattleUpdateMaxLoad(benchmark::State& state) { RunMaxLoad(state, false, true); }
 BENCHMARK(BM_BattleUpdateMaxLoad);
 
-// One whole campaign level played by the auto-aim, step by step, until it ends.
-void BM_AutopilotedLevel(benchmark::State& state) {
+// The same fight with 28 shards (the endless mutator that doubles them) and the gun firing into a
+// pool it fills itself: what MaxLoad misses.
+void BM_BattleUpdateMaxLoadDoubleShardsGunFiring(benchmark::State& state) { RunMaxLoad(state, true, false); }
+BENCHMARK(BM_BattleUpdateMaxLoadDoubleShardsGunFiring);
+
+// One whole campaign level, auto-aimed frame by frame at 60 Hz from the first step until it is won,
+// with every upgrade at 25 (a loadout that wins these levels); level generation is not timed.
+void BM_AutopilotedLevelWon(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     long long steps = 0;
     for (auto _ : state) {
-        Battle b(LevelGen::Generate(level), {});
-        for (int i = 0; i < 60 * 600 && b.state == BattleState::Playing; i++) {
-            AimLikeTheView(b, 1 / 60.0f);
-            b.Update(1 / 60.0f);
-            b.fx.clear();
+        state.PauseTiming();
+        Battle b(LevelGen::Generate(level), Maxed);
+        BattleDriver driver(b, BattleDriver::AimMode::Auto);
+        state.ResumeTiming();
+        for (int i = 0; i < 60 * 1800 && b.state == BattleState::Playing; i++) {
+            driver.Frame(Frame);
             steps++;
+        }
+        if (b.state != BattleState::Won) {
+            state.SkipWithError(("level " + std::to_string(level) + " was not won").c_str());
+            break;
         }
     }
     state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_AutopilotedLevel)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutopilotedLevelWon)->Arg(1)->Arg(25)->Arg(45)->Unit(benchmark::kMillisecond);
+
+// Real play does not allocate: the whole campaign, auto-aimed at loadout 25 as lumo-sim campaign
+// plays it (up to 30 simulated minutes a level), counting the heap allocations made after each
+// level's first step. The first step may warm up; the goal for the counter is 0.
+void BM_CampaignAllocationsAfterFirstStep(benchmark::State& state) {
+    long long allocations = 0, steps = 0;
+    int levelsAllocating = 0;
+    for (auto _ : state) {
+        for (int level = 1; level <= Balance::Levels; level++) {
+            Battle b(LevelGen::Generate(level), Maxed);
+            BattleDriver driver(b, BattleDriver::AimMode::Auto);
+            driver.Frame(Frame);
+            const long long before = AllocationCount();
+            for (int i = 1; i < 60 * 1800 && b.state == BattleState::Playing; i++) driver.Frame(Frame);
+            steps += static_cast<long long>(b.time * 60);
+            const long long made = AllocationCount() - before;
+            allocations += made;
+            levelsAllocating += made > 0;
+        }
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["levels_allocating"] =
+        benchmark::Counter(static_cast<double>(levelsAllocating), benchmark::Counter::kAvgIterations);
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CampaignAllocationsAfterFirstStep)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace lumo

@@ -37,6 +37,12 @@ Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carried)
 
     perks = lo.perks ? lo.perks : &Perks::None();
     tier = Balance::TurretTier(lo);
+    // One point buffer for every bolt that can be alive at once, each long enough for the longest
+    // chain these perks allow (the muzzle, then every cell visited).
+    const size_t boltPoints = static_cast<size_t>(Balance::LightningChains(Balance::MaxPower) +
+                                                  std::max(0, perks->chainsAdd) + 2);
+    pools.boltPool.resize(pools.bolts.capacity());
+    for (std::vector<Vec2>& pts : pools.boltPool) pts.reserve(boltPoints);
 
     const int n = L.CellCount();
     heat.assign(n, 0.0f);

@@ -30,7 +30,6 @@ void Battle::Lightning(float dt) {
     cd.boltCd = Balance::LightningInterval(lv) * (overdrive > 0 ? 0.5f : 1.0f);
 
     const int jumps = Balance::LightningChains(lv) + perks->chainsAdd;
-    if (pools.boltPool.capacity() == 0) pools.boltPool.reserve(pools.bolts.capacity());
     Bolt& bolt = pools.bolts.emplace_back();
     if (!pools.boltPool.empty()) {
         bolt.pts = std::move(pools.boltPool.back());
