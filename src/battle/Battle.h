@@ -95,7 +95,10 @@ public:
     bool Occupied(int c, int r) const;
     bool RowEmpty(int r) const;
     bool InBand(int row) const { return row >= L.bossRow && row < L.bossRow + L.bossH; }
-    // 64-bit hash of the grid, the slabs and the scalar state: equal battles hash equal.
+    // 64-bit hash of everything that decides the battle's future: the grid and slabs, the generator's
+    // state, the turret, score and cells, every projectile and hazard with all its fields, the
+    // cool-downs and the boss (slabs by id). Equal battles hash equal. Not included: `fx` (output)
+    // and the lightning bolts (drawn only).
     uint64_t StateHash() const;
 
     // Properties
