@@ -163,11 +163,13 @@ namespace {
 
 // The whole gallery frame headless, in wall time until the renderer has finished: scene update,
 // sprites, text, two particle batches and the clear, with the post-processing (bloom chain and
-// composite) on or off; reading the pixels back is not included. At the default window size and
-// at a 1080 x 2340 phone size.
+// composite) on or off; reading the pixels back is not included. Every timed frame is drawn
+// (drawn:1), or the scene is left idle so that unchanged frames are skipped (drawn:0, what a
+// still screen costs). At the default window size and at a 1080 x 2340 phone size.
 void BM_GalleryFrameOffscreen(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const bool post = state.range(2) != 0;
+    const bool drawn = state.range(3) != 0;
     auto ctx = OffscreenContext::Create(w, h);
     if (!ctx) {
         state.SkipWithError("no offscreen GLES 3 context");
@@ -175,24 +177,30 @@ void BM_GalleryFrameOffscreen(benchmark::State& state) {
     }
     Gallery::GalleryScene* g = Gallery::Build();
     if (!post) g->cam->postProcess = nullptr;
-    g->Burst({18, 30}, 200, 40);
+    if (drawn) g->Burst({18, 30}, 200, 40);
     ctx->RunFrames(WarmUpFrames);
     ctx->Finish();
+    int framesDrawn = 0;
     for (auto _ : state) {
+        if (drawn) Graphics::Invalidate();
         ctx->RunFrames(1);
         ctx->Finish();
+        framesDrawn += Graphics::LastFrameStats().drawn;
     }
+    state.counters["drawnShare"] = benchmark::Counter(framesDrawn, benchmark::Counter::kAvgIterations);
     ctx.reset();
     Sfx::ResetForTests();
     TexGen::ResetForTests();
     Asset::DestroyAllForTests();
 }
 BENCHMARK(BM_GalleryFrameOffscreen)
-    ->ArgNames({"w", "h", "post"})
-    ->Args({540, 1170, 1})
-    ->Args({540, 1170, 0})
-    ->Args({1080, 2340, 1})
-    ->Args({1080, 2340, 0})
+    ->ArgNames({"w", "h", "post", "drawn"})
+    ->Args({540, 1170, 1, 1})
+    ->Args({540, 1170, 0, 1})
+    ->Args({540, 1170, 1, 0})
+    ->Args({1080, 2340, 1, 1})
+    ->Args({1080, 2340, 0, 1})
+    ->Args({1080, 2340, 1, 0})
     ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

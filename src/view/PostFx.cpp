@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Node.h"
 #include "engine/core/Noise.h"
@@ -149,6 +150,17 @@ void PostFx::Render(RenderTexture* source, RenderTexture* destination) {
     mat->SetTexture("_BloomTex", nullptr);
 }
 
+uint64_t PostFx::RenderKey() const {
+    // Render reads nothing else that changes: the threshold, vignette and scan lines are fixed.
+    uint64_t h = 1469598103934665603ull;
+    for (float v : {chroma, flash.r, flash.g, flash.b, flash.a, overdrive}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h ^ static_cast<uint64_t>(mat ? mat->InstanceId() : 0);
+}
+
 void PostFx::Awake() {
     I = this;
     Shader* shader = Resources::LoadShader("Shaders/LumoPost");
@@ -160,6 +172,7 @@ void PostFx::Awake() {
     Camera* cam = GetNode()->GetComponent<Camera>();
     if (cam && mat) {
         cam->postProcess = [this](RenderTexture* src, RenderTexture* dst) { Render(src, dst); };
+        cam->postProcessKey = [this] { return RenderKey(); };
     } else if (!cam) {
         Log::Warning("[PostFx] not on a camera; the bloom is off");
     }
@@ -168,7 +181,10 @@ void PostFx::Awake() {
 void PostFx::Update() { Step(Time::UnscaledDeltaTime(), Time::UnscaledTime()); }
 
 void PostFx::OnDestroy() {
-    if (Camera* cam = GetNode()->GetComponent<Camera>()) cam->postProcess = nullptr;
+    if (Camera* cam = GetNode()->GetComponent<Camera>()) {
+        cam->postProcess = nullptr;
+        cam->postProcessKey = nullptr;
+    }
     Asset::Destroy(mat);
     mat = nullptr;
     if (I == this) I = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/core/Vec3.h"
@@ -41,6 +42,8 @@ public:
     float Step(float unscaledDt, float unscaledTime);
     // The bloom chain and the composite; the camera's post-processing hook.
     void Render(RenderTexture* source, RenderTexture* destination);
+    // What Render's result depends on besides its source; the camera's postProcessKey.
+    uint64_t RenderKey() const;
     // Levels of the bloom chain for a source of this size (at most 6).
     static int ChainLevels(int w, int h);
 

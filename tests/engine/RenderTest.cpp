@@ -204,6 +204,95 @@ TEST_F(HeadlessRenderTest, WhatNoCameraCoversIsClearedEveryFrame) {
     }
 }
 
+// An unchanged frame is not drawn again; each kind of change below must make the next frame draw
+// and show the change.
+struct RedrawCase {
+    const char* name;
+    void (*change)(Camera& cam, SpriteRenderer& sprite, MeshRenderer& mesh);
+};
+
+void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
+
+class RedrawTest : public HeadlessRenderTest, public ::testing::WithParamInterface<RedrawCase> {};
+
+TEST_P(RedrawTest, OnlyAChangedFrameIsDrawnAgain) {
+    Camera* cam = PixelCamera({0, 0, 1, 1});
+    SpriteRenderer* sprite = Square("Red", {16, 16}, 16, {1, 0, 0, 1}, 1);
+    MeshRenderer* mesh = AdditiveQuad(40, 40, 56, 56, {0, 255, 0, 255});
+    Graphics::RenderFrame();
+    ASSERT_TRUE(Graphics::LastFrameStats().drawn);
+    const auto before = ctx->ReadPixels();
+    Graphics::RenderFrame();
+    EXPECT_FALSE(Graphics::LastFrameStats().drawn) << "nothing changed";
+    EXPECT_EQ(ctx->ReadPixels(), before) << "the target still holds the last frame";
+    GetParam().change(*cam, *sprite, *mesh);
+    Graphics::RenderFrame();
+    EXPECT_TRUE(Graphics::LastFrameStats().drawn);
+    EXPECT_NE(ctx->ReadPixels(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RedrawTest,
+    ::testing::Values(
+        RedrawCase{"node_moves", [](Camera&, SpriteRenderer& s, MeshRenderer&) { s.GetNode()->localPosition.x += 3; }},
+        RedrawCase{"sprite_colour", [](Camera&, SpriteRenderer& s, MeshRenderer&) { s.color = {1, 1, 0, 1}; }},
+        RedrawCase{"sort_order", [](Camera&, SpriteRenderer& s, MeshRenderer&) {
+                       s.sortingOrder = -1;
+                       s.GetNode()->localPosition = {48, 48, 0};
+                   }},
+        RedrawCase{"mesh_refilled", [](Camera&, SpriteRenderer&, MeshRenderer& m) {
+                       std::vector<Color32> c(4, Color32{255, 0, 255, 255});
+                       m.GetMesh()->SetColors(c);
+                   }},
+        RedrawCase{"material_property", [](Camera&, SpriteRenderer& s, MeshRenderer&) {
+                       Material* mat = Material::Create("Sprites/Default");
+                       s.SetMaterial(mat);
+                       mat->SetColor("_Color", {0.5f, 0.5f, 0.5f, 1});
+                   }},
+        RedrawCase{"texture_pixels", [](Camera&, SpriteRenderer& s, MeshRenderer&) {
+                       Texture* t = s.GetSprite()->GetTexture();
+                       t->SetPixels32(std::vector<Color32>(16, Color32{0, 0, 0, 255}));
+                       t->Apply();
+                   }},
+        RedrawCase{"camera_background", [](Camera& c, SpriteRenderer&, MeshRenderer&) { c.backgroundColor = {1, 1, 1, 1}; }},
+        RedrawCase{"camera_moves", [](Camera& c, SpriteRenderer&, MeshRenderer&) { c.GetNode()->localPosition.y += 2; }},
+        RedrawCase{"renderer_destroyed", [](Camera&, SpriteRenderer& s, MeshRenderer&) {
+                       Scene::Destroy(s.GetNode());
+                       Scene::Update();
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A post-processing hook is trusted to repeat itself only through its key; frames are also drawn
+// on request and at least every MaxUndrawnFrames.
+TEST_F(HeadlessRenderTest, PostProcessingKeysInvalidationAndTheUndrawnLimit) {
+    Camera* cam = PixelCamera({0, 0, 1, 1});
+    int calls = 0;
+    cam->postProcess = [&](RenderTexture* src, RenderTexture* dst) {
+        ++calls;
+        Graphics::Blit(src, dst);
+    };
+    Graphics::RenderFrame();
+    Graphics::RenderFrame();
+    EXPECT_EQ(calls, 2) << "without a key every frame draws";
+    uint64_t key = 7;
+    cam->postProcessKey = [&] { return key; };
+    Graphics::RenderFrame();
+    Graphics::RenderFrame();
+    EXPECT_EQ(calls, 3);
+    key = 8;
+    Graphics::RenderFrame();
+    EXPECT_EQ(calls, 4) << "a new key draws";
+    Graphics::Invalidate();
+    Graphics::RenderFrame();
+    EXPECT_EQ(calls, 5) << "invalidated";
+    RenderTexture* rt = RenderTexture::Create(8, 8);
+    Graphics::Blit(nullptr, rt);
+    Graphics::RenderFrame();
+    EXPECT_EQ(calls, 6) << "a target drawn outside a frame";
+    for (int i = 0; i < 2 * Graphics::MaxUndrawnFrames; ++i) Graphics::RenderFrame();
+    EXPECT_EQ(calls, 8) << "one frame in MaxUndrawnFrames draws regardless";
+}
+
 TEST_F(HeadlessRenderTest, NineSliceKeepsTheBorderAtItsPixelSize) {
     PixelCamera({0, 0, 0, 1});
     // 3 x 3 texture: red border, green centre; border of one pixel at 1 pixel per unit.

@@ -35,6 +35,10 @@ public:
     // pixel size and calls this with it as source; the hook must draw the final image into
     // destination (null = the camera's own viewport on its target) with Graphics::Blit.
     std::function<void(RenderTexture* source, RenderTexture* destination)> postProcess;
+    // What the hook's result depends on besides its source (its own settings), folded into a
+    // number. Graphics skips a frame only when this and everything else it draws are unchanged;
+    // a hook without a key makes every frame draw.
+    std::function<uint64_t()> postProcessKey;
 
     // The camera marked main, else the first live camera, else null.
     static Camera* Main();

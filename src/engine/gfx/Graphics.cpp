@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -10,6 +11,8 @@
 #include "engine/core/Scene.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/MeshRenderer.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteRenderer.h"
 #include "gfx/gl/GlBackend.h"
 #include "shared/Log.h"
@@ -54,6 +57,10 @@ struct State {
     std::vector<Camera*> cameras;
     std::vector<MeshRenderer*> meshRenderers;
     std::vector<SpriteRenderer*> spriteRenderers;
+    // The signature of the last drawn frame, and how many frames since were not drawn.
+    std::optional<uint64_t> lastSignature;
+    int undrawnFrames = 0;
+    bool inFrame = false;
     std::vector<Vec3> sv;
     std::vector<Color32> sc;
     std::vector<Vec2> suv;
@@ -178,12 +185,13 @@ bool Visible(const Renderer& r, uint32_t mask) {
     return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
 }
 
-void DrawScene(const Camera& cam, const Matrix4& viewProj) {
+// The renderers a camera draws, in drawing order, into s.renderers.
+void CollectVisible(const Camera& cam) {
     State& s = S();
+    s.renderers.clear();
     if (cam.cullingMask == 0) return;
     Scene::Collect(s.meshRenderers);
     Scene::Collect(s.spriteRenderers);
-    s.renderers.clear();
     for (auto* r : s.meshRenderers)
         if (Visible(*r, cam.cullingMask)) s.renderers.push_back(r);
     for (auto* r : s.spriteRenderers)
@@ -192,6 +200,11 @@ void DrawScene(const Camera& cam, const Matrix4& viewProj) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->CreationIndex() < b->CreationIndex();
     });
+}
+
+void DrawScene(const Camera& cam, const Matrix4& viewProj) {
+    State& s = S();
+    CollectVisible(cam);
     for (Renderer* r : s.renderers) {
         Material* mat = r->GetMaterial();
         Shader* shader = mat ? mat->GetShader() : nullptr;
@@ -229,6 +242,88 @@ void DrawScene(const Camera& cam, const Matrix4& viewProj) {
             }
         }
     }
+}
+
+
+// FNV-1a over the values a frame's pixels depend on.
+class Signature {
+public:
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void Int(int64_t v) { Bytes(&v, sizeof v); }
+    void Float(float v) { Bytes(&v, sizeof v); }
+    void Rgba(const Color& c) { Float(c.r), Float(c.g), Float(c.b), Float(c.a); }
+    void Tex(const TextureBase* t) {
+        Int(t ? t->InstanceId() : 0);
+        if (t) Int(static_cast<int64_t>(t->Version())), Int(t->Width()), Int(t->Height());
+    }
+    uint64_t Value() const { return h; }
+
+private:
+    uint64_t h = 1469598103934665603ull;
+};
+
+void AddMaterial(Signature& sig, const Material* mat) {
+    const Shader* shader = mat ? mat->GetShader() : nullptr;
+    if (!shader) shader = Shader::Find("Sprites/Default");
+    sig.Int(shader ? shader->InstanceId() : 0);
+    if (!mat) return;
+    sig.Int(mat->InstanceId());
+    for (const Material::Property& p : mat->Properties()) {
+        sig.Bytes(p.name.data(), p.name.size());
+        sig.Int(static_cast<int>(p.kind));
+        if (p.kind == Material::PropKind::Texture) {
+            sig.Tex(p.texture.Get());
+        } else {
+            sig.Float(p.value.x), sig.Float(p.value.y), sig.Float(p.value.z), sig.Float(p.value.w);
+        }
+    }
+}
+
+// Everything the frame about to be drawn reads; nullopt when something it reads cannot be
+// summed up (a post-processing hook without a key).
+std::optional<uint64_t> FrameSignature() {
+    State& s = S();
+    Signature sig;
+    sig.Int(s.nativeW), sig.Int(s.nativeH), sig.Int(s.nativeFbo), sig.Int(s.resW), sig.Int(s.resH);
+    for (Camera* cam : s.cameras) {
+        if (cam->postProcess && !cam->postProcessKey) return std::nullopt;
+        sig.Tex(cam->targetTexture);
+        sig.Float(cam->rect.x), sig.Float(cam->rect.y), sig.Float(cam->rect.width), sig.Float(cam->rect.height);
+        sig.Int(static_cast<int>(cam->clearFlags));
+        sig.Rgba(cam->backgroundColor);
+        sig.Float(cam->orthographicSize);
+        sig.Int(cam->cullingMask);
+        const Vec3 p = cam->GetNode()->Position();
+        sig.Float(p.x), sig.Float(p.y), sig.Float(p.z);
+        sig.Int(cam->postProcess ? static_cast<int64_t>(cam->postProcessKey()) : 0);
+        CollectVisible(*cam);
+        for (const Renderer* r : s.renderers) {
+            const Matrix4 world = r->GetNode()->WorldMatrix();
+            sig.Bytes(world.m.data(), sizeof(float) * world.m.size());
+            sig.Int(r->sortingOrder);
+            AddMaterial(sig, r->GetMaterial());
+            if (const auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
+                // An empty mesh draws nothing, however often it is refilled with nothing.
+                const Mesh* mesh = mr->GetMesh();
+                if (!mesh || mesh->Triangles().empty()) continue;
+                sig.Int(1);
+                sig.Int(mesh->InstanceId());
+                sig.Int(static_cast<int64_t>(mesh->Version()));
+            } else if (const auto* sr = dynamic_cast<const SpriteRenderer*>(r)) {
+                const Sprite* sp = sr->GetSprite();
+                sig.Int(2);
+                sig.Int(sp ? sp->InstanceId() : 0);
+                if (sp) sig.Tex(sp->GetTexture());
+                sig.Rgba(sr->color);
+                sig.Int(static_cast<int>(sr->drawMode));
+                sig.Float(sr->size.x), sig.Float(sr->size.y);
+            }
+        }
+    }
+    return sig.Value();
 }
 
 void RenderCamera(Camera& cam) {
@@ -307,6 +402,7 @@ bool InitGL() {
         return false;
     }
     s.gl = true;
+    s.lastSignature.reset();
     GlBackend::Start();
     return true;
 }
@@ -347,12 +443,28 @@ void SetResolution(int w, int h) {
     UseNativeTarget();
 }
 
+void Invalidate() { S().lastSignature.reset(); }
+
 void RenderFrame() {
     State& s = S();
     s.building = {};
     Scene::Collect(s.cameras);
     std::stable_sort(s.cameras.begin(), s.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     UseNativeTarget();
+    if (s.gl) {
+        // On a software rasteriser an unchanged frame costs as much as any other; an idle screen
+        // should cost next to nothing.
+        const std::optional<uint64_t> signature = FrameSignature();
+        if (signature && signature == s.lastSignature && s.undrawnFrames + 1 < MaxUndrawnFrames) {
+            ++s.undrawnFrames;
+            s.stats = {};
+            s.stats.cameras = static_cast<int>(s.cameras.size());
+            return;
+        }
+        s.lastSignature = signature;
+        s.undrawnFrames = 0;
+    }
+    s.inFrame = true;
     RenderTexture* frame = nullptr;
     if (s.gl && Scaled()) {
         frame = s.frameRt.Get();
@@ -381,6 +493,8 @@ void RenderFrame() {
         UseNativeTarget();
     }
     if (s.gl) glBindFramebuffer(GL_FRAMEBUFFER, s.nativeFbo);
+    s.inFrame = false;
+    s.building.drawn = true;
     s.stats = s.building;
 }
 
@@ -388,6 +502,8 @@ void Blit(TextureBase* source, RenderTexture* destination, Material* material, i
     State& s = S();
     s.building.blits++;
     if (!s.gl) return;
+    // A target drawn outside a frame changes without a version the next frame could compare.
+    if (!s.inFrame) Invalidate();
     Shader* shader = material ? material->GetShader() : nullptr;
     if (!shader) shader = Shader::Find("Hidden/Blit");
     if (!shader) return;

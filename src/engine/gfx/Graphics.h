@@ -33,8 +33,16 @@ int NativeHeight();
 // 0, 0 (or the native size) draws natively. Pointer positions arrive in this resolution.
 void SetResolution(int w, int h);
 
-// Renders every live camera, in ascending depth, into its target.
+// Renders every live camera, in ascending depth, into its target. With a GPU, a frame that would
+// come out as the last drawn one is not drawn again: nothing a draw reads has changed (target
+// sizes, cameras, the visible renderers' transforms, sort orders, meshes and textures by
+// version, sprites, colours, materials and their properties, post-processing keys). The target
+// then still holds the last frame, and LastFrameStats().drawn is false. At least one frame in
+// MaxUndrawnFrames is drawn regardless.
 void RenderFrame();
+constexpr int MaxUndrawnFrames = 60;
+// The next frame draws even if nothing changed (a window uncovered, its pixels about to be read).
+void Invalidate();
 
 // Full-screen pass: draws source (bound as _MainTex) into destination (null = the viewport of
 // the camera being post-processed, or the screen outside a camera) with the material's pass
@@ -47,6 +55,7 @@ struct Stats {
     int drawCalls = 0;
     int triangles = 0;
     int blits = 0;
+    bool drawn = false;  // false: the last frame was unchanged and not drawn again
 };
 Stats LastFrameStats();
 

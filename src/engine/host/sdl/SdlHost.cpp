@@ -81,6 +81,9 @@ void Pump(SDL_Window* window) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::Paused()(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::Paused()(false);
+                // What the window showed may be gone; the next frame draws even if unchanged.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    Graphics::Invalidate();
                 break;
             case SDL_APP_WILLENTERBACKGROUND: Application::Paused()(true); break;
             case SDL_APP_DIDENTERFOREGROUND: Application::Paused()(false); break;
@@ -199,10 +202,13 @@ int Run(const Config& config, const std::function<void()>& onStart) {
         const float dt = std::min(static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq)),
                                   MaxFrameSeconds);
         last = now;
+        // Whoever reads a frame's pixels gets it drawn into the back buffer.
+        if (config.onFrameRendered) Graphics::Invalidate();
         Application::Frame(dt);
         ++frames;
         if (config.onFrameRendered) config.onFrameRendered(frames);
-        SDL_GL_SwapWindow(window);
+        // An unchanged frame was not drawn: the window keeps showing the last one.
+        if (Graphics::LastFrameStats().drawn) SDL_GL_SwapWindow(window);
         if (config.maxFrames > 0 && frames >= config.maxFrames) break;
         Pace(freq, nextFrame);
     }
