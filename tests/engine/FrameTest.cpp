@@ -174,8 +174,8 @@ TEST_F(FontTest, AtlasIsBuiltOnceThenReadBackIdenticallyFromTheCache) {
     EXPECT_TRUE(std::equal(atlas.begin(), atlas.end(), cached->Atlas()->Pixels().begin()));
     // Text metrics: widths add up, unknown characters draw as '?'.
     EXPECT_FLOAT_EQ(cached->Measure("WW", 2), 4 * g.advance);
-    EXPECT_EQ(cached->Measure("\xE2\x82\xAC", 1), cached->Measure("?", 1));
-    EXPECT_FALSE(cached->Has(0x20AC));
+    EXPECT_EQ(cached->Measure("\xE6\x97\xA5", 1), cached->Measure("?", 1));
+    EXPECT_FALSE(cached->Has(0x65E5));
     EXPECT_TRUE(cached->Has('A'));
 }
 

@@ -181,3 +181,19 @@ TEST_F(TextMeasure, AlignmentPlacesTheBlockInTheBox) {
 
 }  // namespace
 }  // namespace lumo
+
+namespace lumo {
+namespace {
+
+TEST_F(TextMeasure, TheAtlasHasAccentsAndTheEllipsisAndReportsWhatItLacks) {
+    EXPECT_TRUE(TextLayout::FontHasAll(*font, "Caf\xC3\xA9 cr\xC3\xA8me \xC3\x85ngstr\xC3\xB6m \xC5\x81\xC3\xB3" "d\xC5\xBA"));
+    EXPECT_TRUE(font->Has(TextLayout::EllipsisChar));
+    EXPECT_TRUE(TextLayout::FontHasAll(*font, "line one\nline two"));
+    EXPECT_FALSE(TextLayout::FontHasAll(*font, "\xE6\x97\xA5\xE6\x9C\xAC"));  // no CJK in the face
+    // A missing character draws as the question mark.
+    EXPECT_EQ(&font->Find(0x65E5), &font->Find('?'));
+    EXPECT_NE(&font->Find(0xE9), &font->Find('?'));
+}
+
+}  // namespace
+}  // namespace lumo

@@ -16,17 +16,22 @@
 
 #include "engine/core/Resources.h"
 #include "shared/Log.h"
+#include "shared/Utf8.h"
 
 namespace lumo {
 namespace {
 
-constexpr uint32_t First = 32;
-constexpr uint32_t Last = 126;
+// Printable ASCII, Latin-1 and Latin Extended-A (accented letters), and the punctuation the
+// game's texts use beyond ASCII (dashes, curly quotes, bullet, ellipsis, euro sign).
+constexpr std::pair<uint32_t, uint32_t> CharRanges[] = {
+    {0x20, 0x7E}, {0xA0, 0x17F}, {0x2013, 0x2014}, {0x2018, 0x2019}, {0x201C, 0x201D},
+    {0x2022, 0x2022}, {0x2026, 0x2026}, {0x20AC, 0x20AC},
+};
 constexpr int PixelSize = 48;
 constexpr int SpreadPx = 6;
 constexpr int AtlasW = 512;
 constexpr uint32_t CacheMagic = 0x4c534446;  // "LSDF"
-constexpr uint32_t CacheVersion = 1;
+constexpr uint32_t CacheVersion = 2;
 
 std::unordered_map<std::string, std::unique_ptr<SdfFont>>& Fonts() {
     static std::unordered_map<std::string, std::unique_ptr<SdfFont>> f;
@@ -47,20 +52,6 @@ void Put(std::ostream& o, const T& v) {
 template <typename T>
 bool Get(std::istream& i, T& v) {
     return static_cast<bool>(i.read(reinterpret_cast<char*>(&v), sizeof v));
-}
-
-// Decodes one UTF-8 sequence; invalid bytes read as U+FFFD.
-uint32_t NextCodepoint(std::string_view s, size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i++]);
-    if (b < 0x80) return b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (extra < 0) return 0xFFFD;
-    uint32_t cp = b & (0x3F >> extra);
-    while (extra-- > 0) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
 }
 
 }  // namespace
@@ -121,8 +112,13 @@ bool SdfFont::Build(const std::string& path) {
             std::vector<uint8_t> px;  // top row first
         };
         std::vector<Bitmap> bms;
-        for (uint32_t cp = First; cp <= Last; ++cp) {
+        codepoints.clear();
+        for (const auto& [first, last] : CharRanges) {
+          for (uint32_t cp = first; cp <= last; ++cp) {
+            // Characters the face lacks are left out (they draw as '?').
+            if (cp != ' ' && FT_Get_Char_Index(face, cp) == 0) continue;
             Bitmap b;
+            codepoints.push_back(cp);
             if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) == 0) {
                 b.advance = static_cast<float>(face->glyph->advance.x) / 64.0f / em;
                 if (cp != ' ' && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) == 0) {
@@ -138,6 +134,7 @@ bool SdfFont::Build(const std::string& path) {
                 }
             }
             bms.push_back(std::move(b));
+          }
         }
         FT_Done_Face(face);
         FT_Done_FreeType(lib);
@@ -178,6 +175,7 @@ bool SdfFont::Build(const std::string& path) {
         }
         WriteCache(cacheFile, key);
     }
+    Index();
     Texture* t = Texture::Create(atlasW, atlasH, FilterMode::Bilinear, "FontAtlas");
     auto px = t->MutablePixels();
     for (size_t i = 0; i < alpha.size(); ++i) px[i] = {255, 255, 255, alpha[i]};
@@ -198,13 +196,15 @@ bool SdfFont::ReadCache(const std::string& file, const std::string& key) {
     if (!Get(in, ascender) || !Get(in, lineHeight) || !Get(in, spread) || !Get(in, w) || !Get(in, h) ||
         !Get(in, count))
         return false;
-    if (w < 1 || h < 1 || w > 4096 || h > 4096 || count != Last - First + 1) return false;
+    if (w < 1 || h < 1 || w > 4096 || h > 4096 || count < 1 || count > 4096) return false;
     std::vector<Glyph> gs(count);
-    for (Glyph& g : gs)
-        if (!Get(in, g)) return false;
+    std::vector<uint32_t> cps(count);
+    for (size_t i = 0; i < count; ++i)
+        if (!Get(in, cps[i]) || !Get(in, gs[i])) return false;
     std::vector<uint8_t> a(static_cast<size_t>(w) * static_cast<size_t>(h));
     if (!in.read(reinterpret_cast<char*>(a.data()), static_cast<std::streamsize>(a.size()))) return false;
     glyphs = std::move(gs);
+    codepoints = std::move(cps);
     alpha = std::move(a);
     atlasW = w;
     atlasH = h;
@@ -233,24 +233,48 @@ void SdfFont::WriteCache(const std::string& file, const std::string& key) const 
         Put(out, static_cast<int32_t>(atlasW));
         Put(out, static_cast<int32_t>(atlasH));
         Put(out, static_cast<uint32_t>(glyphs.size()));
-        for (const Glyph& g : glyphs) Put(out, g);
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            Put(out, codepoints[i]);
+            Put(out, glyphs[i]);
+        }
         out.write(reinterpret_cast<const char*>(alpha.data()), static_cast<std::streamsize>(alpha.size()));
         if (!out) return;
     }
     std::filesystem::rename(tmp, file, ec);
 }
 
-bool SdfFont::Has(uint32_t cp) const { return cp >= First && cp <= Last && cp - First < glyphs.size(); }
+void SdfFont::Index() {
+    direct.assign(DirectCount, -1);
+    beyond.clear();
+    for (size_t i = 0; i < codepoints.size() && i < glyphs.size(); ++i) {
+        const uint32_t cp = codepoints[i];
+        if (cp < DirectCount) {
+            direct[cp] = static_cast<int>(i);
+        } else {
+            beyond.emplace_back(cp, static_cast<int>(i));
+        }
+    }
+    std::sort(beyond.begin(), beyond.end());
+    missing = direct['?'] >= 0 ? direct['?'] : 0;
+}
+
+int SdfFont::Slot(uint32_t cp) const {
+    if (cp < DirectCount) return direct.empty() ? -1 : direct[cp];
+    const auto it = std::lower_bound(beyond.begin(), beyond.end(), std::pair<uint32_t, int>{cp, -1});
+    return it != beyond.end() && it->first == cp ? it->second : -1;
+}
+
+bool SdfFont::Has(uint32_t cp) const { return Slot(cp) >= 0; }
 
 const SdfFont::Glyph& SdfFont::Find(uint32_t cp) const {
-    if (!Has(cp)) cp = '?';
-    return glyphs[cp - First];
+    const int i = Slot(cp);
+    return glyphs[static_cast<size_t>(i >= 0 ? i : missing)];
 }
 
 float SdfFont::Measure(std::string_view s, float size, const TextStyle& style) const {
     float w = 0;
     int n = 0;
-    for (size_t i = 0; i < s.size(); ++n) w += Find(NextCodepoint(s, i)).advance;
+    for (size_t i = 0; i < s.size(); ++n) w += Find(Utf8::Next(s, i)).advance;
     // Spacing goes between characters, not after the last.
     if (n > 1) w += style.spacing * static_cast<float>(n - 1);
     return w * size;
@@ -267,7 +291,7 @@ void SdfFont::Append(std::string_view s, Vec2 at, float size, TextAlign align, C
     }
     const float iw = 1.0f / static_cast<float>(atlasW), ih = 1.0f / static_cast<float>(atlasH);
     for (size_t i = 0; i < s.size();) {
-        const Glyph& g = Find(NextCodepoint(s, i));
+        const Glyph& g = Find(Utf8::Next(s, i));
         if (g.size.x > 0 && g.size.y > 0) {
             const float x0 = x + g.offset.x * size, y0 = at.y + g.offset.y * size;
             const float x1 = x0 + g.size.x * size, y1 = y0 + g.size.y * size;

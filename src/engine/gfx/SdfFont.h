@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Rect.h"
@@ -19,7 +20,9 @@ struct TextStyle {
     bool italic = false;  // drawn as a shear of the glyph quads
 };
 
-// A signed-distance-field glyph atlas made with FreeType from a TTF (printable ASCII). Rendering
+// A signed-distance-field glyph atlas made with FreeType from a TTF: printable ASCII, Latin-1 and
+// Latin Extended-A (accented letters), dashes, curly quotes, the bullet, the ellipsis and the
+// euro sign, as far as the face has them. Any other character draws as '?'. Rendering
 // distance fields is slow, so the atlas is cached on disk (LUMO_CACHE_DIR, else
 // $XDG_CACHE_HOME/lumo-engine or ~/.cache/lumo-engine) and rebuilt only when the font changes.
 // Atlas alpha: 0.5 on the outline, above inside.
@@ -39,7 +42,7 @@ public:
     static void ResetForTests();
 
     Texture* Atlas() const { return atlas.Get(); }
-    // Unknown characters map to '?'.
+    // Characters without a glyph map to '?'.
     const Glyph& Find(uint32_t codepoint) const;
     bool Has(uint32_t codepoint) const;
     float Ascender() const { return ascender; }   // em units
@@ -65,7 +68,14 @@ private:
     bool Build(const std::string& path);
     bool ReadCache(const std::string& file, const std::string& key);
     void WriteCache(const std::string& file, const std::string& key) const;
-    std::vector<Glyph> glyphs;   // index = codepoint - 32
+    void Index();
+    int Slot(uint32_t codepoint) const;  // glyph index, or -1
+    static constexpr uint32_t DirectCount = 0x180;
+    std::vector<Glyph> glyphs;
+    std::vector<uint32_t> codepoints;    // of each glyph
+    std::vector<int> direct;             // glyph index by code point below DirectCount, or -1
+    std::vector<std::pair<uint32_t, int>> beyond;  // sorted (code point, glyph index)
+    int missing = 0;
     std::vector<uint8_t> alpha;
     int atlasW = 0, atlasH = 0;
     float ascender = 0.8f, lineHeight = 1.2f, spread = 0.1f;
