@@ -76,6 +76,13 @@ void Node::Attach(std::unique_ptr<Component> c) {
     }
 }
 
+void Node::SetAsLastSibling() {
+    if (!parent) return;
+    auto& sib = parent->children;
+    auto it = std::find_if(sib.begin(), sib.end(), [this](const auto& p) { return p.get() == this; });
+    std::rotate(it, it + 1, sib.end());
+}
+
 Node* Node::Child(int i) const {
     return i >= 0 && i < ChildCount() ? children[static_cast<size_t>(i)].get() : nullptr;
 }

@@ -38,6 +38,8 @@ public:
     // Re-parents (null = scene root). With keepWorld the world position, rotation and scale stay
     // put; otherwise the local values do. Refuses (with a log line) to parent under itself.
     void SetParent(Node* newParent, bool keepWorld = false);
+    // Moves this node to the end of its parent's children (drawn last among its siblings).
+    void SetAsLastSibling();
     int ChildCount() const { return static_cast<int>(children.size()); }
     Node* Child(int i) const;
 
