@@ -42,4 +42,8 @@ std::vector<Chip> Offer(Random& rng) {
     return offer;
 }
 
+int32_t OfferSeed(int32_t runSeed, int32_t wave) {
+    return static_cast<int32_t>(static_cast<uint32_t>(runSeed) + static_cast<uint32_t>(wave) * 13u);
+}
+
 }  // namespace lumo::Endless

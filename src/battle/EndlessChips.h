@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "battle/Chip.h"
@@ -15,6 +16,9 @@ namespace Endless {
 extern const std::array<Chip, 15> Chips;
 // Three different chips, in drawing order.
 std::vector<Chip> Offer(Random& rng);
+// The seed of the offer after wave `wave` of the run: runSeed + wave x 13, wrapping as 32-bit
+// integers do (any seed and wave are valid).
+int32_t OfferSeed(int32_t runSeed, int32_t wave);
 
 }  // namespace Endless
 }  // namespace lumo

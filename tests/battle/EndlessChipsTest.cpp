@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,20 @@ TEST(EndlessChips, ShieldChipsActOnTheBattleAtOnce) {
     int withNow = 0;
     for (const Chip& c : Endless::Chips) withNow += static_cast<bool>(c.now);
     EXPECT_EQ(withNow, 2);
+}
+
+TEST(EndlessChips, OfferSeedsWrapAsThirtyTwoBitIntegers) {
+    struct Case {
+        int32_t runSeed, wave, seed;
+    };
+    const Case cases[] = {
+        {1234, 3, 1234 + 39},
+        {-5, 1, 8},
+        {2147483647, 1, -2147483636},
+        {-2147483647, 100000, -2147483647 + 1300000},
+        {2147483600, 100000, static_cast<int32_t>(2147483600u + 1300000u)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Endless::OfferSeed(c.runSeed, c.wave), c.seed) << c.runSeed << " " << c.wave;
 }
 
 }  // namespace

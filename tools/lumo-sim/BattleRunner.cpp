@@ -20,6 +20,8 @@ const char* StateName(BattleState s) {
     return "?";
 }
 
+int EarnedStars(const Battle& b) { return b.state == BattleState::Won ? b.Stars() : 0; }
+
 namespace {
 
 bool ParseFloat(const std::string& text, float& out) {
@@ -92,6 +94,7 @@ void UseItem(Battle& b, SimItem item) {
 }
 
 std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std::vector<std::string>* rest) {
+    bool aimSet = false;
     for (int i = first; i < argc; i++) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -108,10 +111,15 @@ std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std
             o.check = true;
         } else if (a == "--aim") {
             if (!value(v) || !ParseFloat(v, o.aim)) return "--aim takes an angle in radians";
+            aimSet = true;
         } else if (a == "--seconds") {
-            if (!value(v) || !ParseFloat(v, o.seconds) || o.seconds < 0) return "--seconds takes a non-negative number";
+            if (!value(v) || !ParseFloat(v, o.seconds) || o.seconds < 0 || o.seconds > MaxSeconds) {
+                return "--seconds takes simulated seconds 0.." + std::to_string(static_cast<int>(MaxSeconds));
+            }
         } else if (a == "--dt") {
-            if (!value(v) || !ParseFloat(v, o.dt) || o.dt <= 0 || o.dt > 0.05f) return "--dt takes seconds in (0, 0.05]";
+            if (!value(v) || !ParseFloat(v, o.dt) || o.dt < MinDt || o.dt > BattleDriver::MaxStep) {
+                return "--dt takes seconds 0.001..0.05";
+            }
         } else if (a == "--loadout") {
             if (!value(v)) return "--loadout takes DMG,FIRE,SHIELD,CHARGE";
             if (auto err = ParseLoadout(v, o.loadout); !err.empty()) return err;
@@ -134,6 +142,7 @@ std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std
             return "unknown option '" + a + "'";
         }
     }
+    if (aimSet && o.autopilot) return "--aim and --autopilot are alternatives: give one of them";
     return {};
 }
 
@@ -144,7 +153,8 @@ RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx) {
     b.aim = Clamp(o.aim, -Balance::MaxAim, Balance::MaxAim);
     BattleDriver driver(b, o.autopilot ? BattleDriver::AimMode::Auto : BattleDriver::AimMode::Hold);
 
-    const int maxSteps = static_cast<int>(std::ceil(o.seconds / o.dt));
+    // Bounded by MaxSeconds / MinDt, far inside an int.
+    const int maxSteps = static_cast<int>(std::ceil(static_cast<double>(o.seconds) / o.dt));
     for (int step = 0; step < maxSteps; step++) {
         if (b.state == BattleState::Lost && o.revive && !out.revived) {
             out.revived = true;

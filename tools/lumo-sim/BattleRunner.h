@@ -17,6 +17,11 @@ struct ItemUse {
     float at = 0;  // simulated seconds
 };
 
+// The longest run and the shortest step the simulator accepts: a simulated day in steps of a
+// millisecond at most, so the step count always fits.
+inline constexpr float MaxSeconds = 86400;
+inline constexpr float MinDt = 0.001f;
+
 // How the headless simulator drives a battle: the same aim rules as the battle view.
 struct RunOptions {
     float aim = 0;
@@ -48,5 +53,8 @@ RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx = {}
 std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std::vector<std::string>* rest = nullptr);
 
 const char* StateName(BattleState s);
+
+// The stars a run earns: the level's rating of the destroyed share, and only for a win.
+int EarnedStars(const Battle& b);
 
 }  // namespace lumo

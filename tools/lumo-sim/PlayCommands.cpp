@@ -32,8 +32,11 @@ int Usage(const char* message, const char* usage) {
     return 2;
 }
 
+constexpr int MaxWaves = 100000;
+constexpr int MinSeed = -2147483647, MaxSeed = 2147483647;
+
 constexpr const char* PlayUsage =
-    "lumo-sim play N [--aim RADIANS | --autopilot] [--seconds S] [--dt SECONDS]\n"
+    "lumo-sim play N [--aim RADIANS | --autopilot] [--seconds S] [--dt SECONDS]   (N 1..100)\n"
     "        [--loadout DMG,FIRE,SHIELD,CHARGE] [--grant GATE,...] [--overdrive auto]\n"
     "        [--use emp@S,freeze@S,orbital@S] [--revive] [--check]";
 
@@ -44,9 +47,13 @@ std::string SummaryJson(const Battle& b, const RunOutcome& run) {
     AppendFloat(out, b.time);
     out += ",\"score\":" + std::to_string(b.carry.score);
     out += ",\"coins\":" + std::to_string(b.carry.coins);
+    // destroyed counts every cell shot down, boss-built ones included; totalCells is the level's
+    // own count, so destroyed may exceed it and the share is capped at 1.
     out += ",\"destroyed\":" + std::to_string(b.destroyed);
     out += ",\"totalCells\":" + std::to_string(b.L.totalCells);
-    out += ",\"stars\":" + std::to_string(b.Stars());
+    out += ",\"destroyedShare\":";
+    AppendFloat(out, b.DestroyedShare());
+    out += ",\"stars\":" + std::to_string(EarnedStars(b));
     out += ",\"shield\":";
     AppendFloat(out, b.carry.shield);
     out += ",\"maxShield\":";
@@ -162,22 +169,25 @@ int RunDemoCommand(int argc, char** argv) {
     float nextStatus = 5;
     const RunOutcome run = RunBattle(b, o, [&](const Battle& battle, const Fx& f) {
         if (battle.time >= nextStatus) {
-            std::printf("[%6.1fs] progress %3d%%  shield %4.1f/%-4.1f  score %7" PRId64 "  combo %3d  destroyed %d/%d\n",
-                        battle.time, static_cast<int>(battle.Progress() * 100), battle.carry.shield, battle.carry.maxShield,
-                        battle.carry.score, battle.combo, battle.destroyed, battle.L.totalCells);
+            std::printf("[%6.1fs] progress %3d%%  shield %4.1f/%-4.1f  score %7" PRId64 "  combo %3d  destroyed %3.0f%%\n",
+                        battle.time, static_cast<int>(battle.Progress() * 100), battle.carry.shield,
+                        battle.carry.maxShield, battle.carry.score, battle.combo, battle.DestroyedShare() * 100);
             nextStatus += 5;
         }
         const std::string line = Narrate(battle, f);
         if (!line.empty()) std::printf("[%6.1fs] %s\n", battle.time, line.c_str());
     });
-    std::printf("\n%s after %.1f s: score %" PRId64 ", %d credits, %d of %d blocks (%d star%s), best combo %d\n",
-                StateName(b.state), b.time, b.carry.score, b.carry.coins, b.destroyed, b.L.totalCells, b.Stars(),
-                b.Stars() == 1 ? "" : "s", b.carry.bestCombo);
+    const int stars = EarnedStars(b);
+    std::printf("\n%s after %.1f s: score %" PRId64 ", %d credits, %d star%s, best combo %d\n", StateName(b.state),
+                b.time, b.carry.score, b.carry.coins, stars, stars == 1 ? "" : "s", b.carry.bestCombo);
+    std::printf("%d cells destroyed, %.1f%% of the level's %d (cells the boss builds count too)\n", b.destroyed,
+                b.DestroyedShare() * 100, b.L.totalCells);
     return run.error.empty() ? 0 : 1;
 }
 
 int RunCampaignCommand(int argc, char** argv) {
-    constexpr const char* usage = "lumo-sim campaign [--autopilot] [--loadout ...] [--from A --to B] [--json] [--check]";
+    constexpr const char* usage =
+        "lumo-sim campaign [--autopilot] [--loadout ...] [--from A] [--to B] [--json] [--check]   (A, B 1..100)";
     RunOptions o;
     std::vector<std::string> rest;
     if (auto err = ParseRunOptions(argc, argv, 1, o, &rest); !err.empty()) return Usage(err.c_str(), usage);
@@ -186,9 +196,12 @@ int RunCampaignCommand(int argc, char** argv) {
     for (size_t i = 0; i < rest.size(); i++) {
         if (rest[i] == "--json") {
             json = true;
-        } else if ((rest[i] == "--from" || rest[i] == "--to") && i + 1 < rest.size()) {
+        } else if (rest[i] == "--from" || rest[i] == "--to") {
             int& target = rest[i] == "--from" ? from : to;
-            if (!ParseLevel(rest[++i].c_str(), 1, Balance::Levels, target)) return Usage("levels are 1..100", usage);
+            if (i + 1 >= rest.size() || !ParseLevel(rest[i + 1].c_str(), 1, Balance::Levels, target)) {
+                return Usage((rest[i] + " takes a level 1..100").c_str(), usage);
+            }
+            i++;
         } else {
             return Usage(("unknown option '" + rest[i] + "'").c_str(), usage);
         }
@@ -206,7 +219,7 @@ int RunCampaignCommand(int argc, char** argv) {
             AppendJsonString(out, b.L.title);
             out += ",\"state\":";
             AppendJsonString(out, StateName(b.state));
-            out += ",\"stars\":" + std::to_string(b.Stars()) + ",\"time\":";
+            out += ",\"stars\":" + std::to_string(EarnedStars(b)) + ",\"time\":";
             AppendFloat(out, b.time);
             out += ",\"score\":" + std::to_string(b.carry.score) + ",\"coins\":" + std::to_string(b.carry.coins) + ",\"destroyedShare\":";
             AppendFloat(out, b.DestroyedShare());
@@ -214,7 +227,7 @@ int RunCampaignCommand(int argc, char** argv) {
             std::printf("%s\n", out.c_str());
         } else {
             std::printf("%5d  %-24s %-6s %5d %7.1fs %9" PRId64 " %7d %8.1f%%\n", level, b.L.title.c_str(),
-                        StateName(b.state), b.Stars(), b.time, b.carry.score, b.carry.coins, b.DestroyedShare() * 100);
+                        StateName(b.state), EarnedStars(b), b.time, b.carry.score, b.carry.coins, b.DestroyedShare() * 100);
         }
         if (!run.error.empty()) {
             broken++;
@@ -226,19 +239,26 @@ int RunCampaignCommand(int argc, char** argv) {
 }
 
 int RunEndlessCommand(int argc, char** argv) {
-    constexpr const char* usage = "lumo-sim endless SEED --waves W [--autopilot] [--chip first|random] [run options]";
+    constexpr const char* usage =
+        "lumo-sim endless SEED [--waves W] [--autopilot] [--chip first|random] [run options]\n"
+        "        (SEED -2147483647..2147483647, W 1..100000, default 10)";
     int seed = 0;
-    if (argc < 2 || !ParseLevel(argv[1], -2147483647, 2147483647, seed)) return Usage("endless needs a run seed", usage);
+    if (argc < 2 || !ParseLevel(argv[1], MinSeed, MaxSeed, seed)) {
+        return Usage("endless needs a run seed -2147483647..2147483647", usage);
+    }
     RunOptions o;
     std::vector<std::string> rest;
     if (auto err = ParseRunOptions(argc, argv, 2, o, &rest); !err.empty()) return Usage(err.c_str(), usage);
     int waves = 10;
     bool randomChip = false;
     for (size_t i = 0; i < rest.size(); i++) {
-        if (rest[i] == "--waves" && i + 1 < rest.size()) {
-            if (!ParseLevel(rest[++i].c_str(), 1, 100000, waves)) return Usage("--waves takes a count", usage);
-        } else if (rest[i] == "--chip" && i + 1 < rest.size()) {
-            const std::string v = rest[++i];
+        if (rest[i] == "--waves") {
+            if (i + 1 >= rest.size() || !ParseLevel(rest[i + 1].c_str(), 1, MaxWaves, waves)) {
+                return Usage("--waves takes a count 1..100000", usage);
+            }
+            i++;
+        } else if (rest[i] == "--chip") {
+            const std::string v = i + 1 < rest.size() ? rest[++i] : "";
             if (v != "first" && v != "random") return Usage("--chip takes first or random", usage);
             randomChip = v == "random";
         } else {
@@ -274,7 +294,7 @@ int RunEndlessCommand(int argc, char** argv) {
         }
         if (b.state == BattleState::Won) {
             cleared++;
-            Random offerRng(seed + wave * 13);
+            Random offerRng(Endless::OfferSeed(seed, wave));
             const std::vector<Chip> offer = Endless::Offer(offerRng);
             const Chip& chip = offer[randomChip ? static_cast<size_t>(offerRng.Next(static_cast<int>(offer.size()))) : 0];
             chip.apply(perks);
@@ -293,9 +313,10 @@ int RunEndlessCommand(int argc, char** argv) {
 }
 
 int RunEndlessLevelCommand(int argc, char** argv) {
-    constexpr const char* usage = "lumo-sim endless-level WAVE SEED --json|--ascii";
+    constexpr const char* usage =
+        "lumo-sim endless-level WAVE SEED --json|--ascii   (WAVE 1..100000, SEED -2147483647..2147483647)";
     int wave = 0, seed = 0;
-    if (argc != 4 || !ParseLevel(argv[1], 1, 100000, wave) || !ParseLevel(argv[2], -2147483647, 2147483647, seed)) {
+    if (argc != 4 || !ParseLevel(argv[1], 1, MaxWaves, wave) || !ParseLevel(argv[2], MinSeed, MaxSeed, seed)) {
         return Usage("endless-level needs a wave, a seed and a format", usage);
     }
     const std::string format = argv[3];
