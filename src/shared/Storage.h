@@ -41,8 +41,8 @@ bool WriteAll(const std::string& path, std::string_view text, std::string* error
 bool ReplaceWithBackup(const std::string& mainPath, const std::string& tempPath, const std::string& backupPath,
                        std::string_view text, std::string* error = nullptr);
 
-// The same without touching the backup: tempPath is renamed straight over mainPath. For when
-// mainPath is known to be damaged, so that it never overwrites a good backup.
+// The same without a backup: tempPath is renamed straight over mainPath. For when the file that
+// would become the backup must be left alone (a damaged main file must not push out a good backup).
 bool Replace(const std::string& mainPath, const std::string& tempPath, std::string_view text,
              std::string* error = nullptr);
 

@@ -208,8 +208,8 @@ TEST_F(ProgressTest, KilledWhileSavingLeavesARecordItWrote) {
         maxRecord = std::max(maxRecord, i);
     }
     std::cout << "[ kill test ] " << Kills << " kills, main file present after " << mainPresent << ", backup after "
-              << backupPresent << ", temporary file left by " << tempLeft << ", a record the child wrote loaded from "
-              << "the main file " << loaded << " times, up to record " << maxRecord << "\n";
+              << backupPresent << ", temporary file left by " << tempLeft << ", a complete record the child wrote loaded "
+              << loaded << " times, up to record " << maxRecord << "\n";
     RecordProperty("kills", Kills);
     RecordProperty("mainPresent", mainPresent);
     RecordProperty("loaded", loaded);
