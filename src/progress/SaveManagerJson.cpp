@@ -114,8 +114,8 @@ struct Scalar {
 };
 
 // Reads a record from the parser's events, without building a document: depth and size are
-// bounded as the text goes by (a nested file cannot exhaust the stack, a huge list costs no
-// memory beyond what the record keeps). Returning false stops the parse; `error` says why.
+// bounded as the text goes by (a nested file cannot exhaust the stack, a huge list of counts
+// costs no memory beyond the entries kept). Returning false stops the parse; `error` says why.
 class RecordReader {
 public:
     explicit RecordReader(SaveData& d) : record(d) {
@@ -167,8 +167,8 @@ public:
         Frame& f = stack.back();
         f.target = nullptr;
         f.name = k;
-        const auto& table = f.what == What::Record ? fields : receiptFields;
-        for (const auto& [name, target] : table)
+        if (f.what != What::Record && f.what != What::Receipt) return true;
+        for (const auto& [name, target] : f.what == What::Record ? fields : receiptFields)
             if (k == name) f.target = &target;
         return true;
     }

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(d.stars, std::vector<int>{3});
                    },
                    ""},
-        RepairCase{"UnknownKeysMayHoldAnything", R"({"future":{"a":[null,1.5,"x",{"b":true}]},"coins":8,"more":null})",
+        RepairCase{"UnknownKeysMayHoldAnything", R"({"future":{"coins":"x","transactionKey":5,"a":[null,1.5,"x",{"level":true}]},"coins":8,"more":null})",
                    [](const SaveData& d) { EXPECT_EQ(d.coins, 8); }, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
