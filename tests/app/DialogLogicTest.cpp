@@ -46,14 +46,10 @@ TEST(DialogTextTest, FiguresAndTitlesReadAsShown) {
 
 TEST(DialogTextTest, UpgradeLinesFollowTheBalanceFormulas) {
     const TextCase cases[] = {
-        {DialogText::UpgradeLine(0, 5), "LV 5   DAMAGE +60%"},
-        {DialogText::UpgradeLine(1, 5), "LV 5   RATE +25%"},
-        {DialogText::UpgradeLine(2, 5), "LV 5   SHIELD 20"},
-        {DialogText::UpgradeLine(3, 5), "LV 5   CHARGE +50%"},
-        {DialogText::UpgradeLine(0, 0), "LV 0   DAMAGE +0%"},
-        {DialogText::UpgradeLine(1, 0), "LV 0   RATE +0%"},
-        {DialogText::UpgradeLine(2, 0), "LV 0   SHIELD 10"},
-        {DialogText::UpgradeEffect(4, 3), ""},
+        {DialogText::UpgradeLine(0, 5), "LV 5   DAMAGE +60%"}, {DialogText::UpgradeLine(1, 5), "LV 5   RATE +25%"},
+        {DialogText::UpgradeLine(2, 5), "LV 5   SHIELD 20"},   {DialogText::UpgradeLine(3, 5), "LV 5   CHARGE +50%"},
+        {DialogText::UpgradeLine(0, 0), "LV 0   DAMAGE +0%"},  {DialogText::UpgradeLine(1, 0), "LV 0   RATE +0%"},
+        {DialogText::UpgradeLine(2, 0), "LV 0   SHIELD 10"},   {DialogText::UpgradeEffect(4, 3), ""},
     };
     for (const TextCase& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -86,7 +82,7 @@ TEST(LogoutArmTest, OnlyASecondTapWithinThreeSecondsSignsOut) {
         {{0.0f}, -1},
         {{5.0f, 7.9f}, 1},
         {{5.0f, 8.0f}, 1},
-        {{5.0f, 9.0f}, -1},       // 4 s apart only re-arms
+        {{5.0f, 9.0f}, -1},        // 4 s apart only re-arms
         {{5.0f, 9.0f, 10.0f}, 2},  // ... and the re-armed button then signs out
     };
     for (const Case& c : cases) {

@@ -42,8 +42,8 @@ Purchase BuyItem(int slot) {
     if (slot < 0 || static_cast<size_t>(slot) >= Balance::ItemCost.size()) return Purchase::Maxed;
     const int price = Balance::ItemCost[static_cast<size_t>(slot)];
     if (Inventory::Get(ItemIds::Coin) < price) return Purchase::NotEnoughCredits;
-    const bool granted = Inventory::Grant({Reward{ItemIds::FromSlot(slot), 1}}, "shop_item",
-                                          [price](SaveData& d) { d.coins -= price; });
+    const bool granted =
+        Inventory::Grant({Reward{ItemIds::FromSlot(slot), 1}}, "shop_item", [price](SaveData& d) { d.coins -= price; });
     return granted ? Purchase::Bought : Purchase::Maxed;
 }
 

@@ -10,14 +10,6 @@ namespace lumo::DialogText {
 
 namespace {
 
-// Builds by appending: GCC 12 warns falsely about "literal" + std::string temporaries.
-template <typename... Parts>
-std::string Join(const Parts&... parts) {
-    std::string out;
-    (out.append(parts), ...);
-    return out;
-}
-
 std::string Signed(int p) { return Join(p >= 0 ? "+" : "", std::to_string(p), "%"); }
 
 // Percent gains are worked out in single precision, as the battle uses the multipliers.

@@ -21,6 +21,14 @@ inline constexpr std::array<std::string_view, UpgradeCount> UpgradeIcons = {"Mul
 inline constexpr std::array<std::string_view, ItemSlots> ItemNames = {"EMP BLAST", "TIME FREEZE", "ORBITAL STRIKE"};
 inline constexpr std::array<std::string_view, ItemSlots> ItemIcons = {"Emp", "Freeze", "Orbital"};
 
+// Builds a text by appending: GCC 12 warns falsely about "literal" + std::string temporaries.
+template <typename... Parts>
+std::string Join(const Parts&... parts) {
+    std::string out;
+    (out.append(parts), ...);
+    return out;
+}
+
 // A share of 0..1 as a whole percentage, halves to even: 0.625 reads "62%".
 std::string Percent(float share);
 // At least two digits: 7 reads "07".
