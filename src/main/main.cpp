@@ -6,6 +6,7 @@
 
 #include "app/BattleDevMode.h"
 #include "app/GalleryScene.h"
+#include "app/ScriptDriver.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/PngWriter.h"
 #include "engine/host/sdl/SdlHost.h"
@@ -23,6 +24,9 @@ void Usage(std::FILE* to) {
                "  --gallery       the look-at-everything gallery instead of a battle\n"
                "  --frames N      quit after N frames\n"
                "  --shot OUT.png  save the last frame as a PNG (after 120 frames unless --frames says)\n"
+               "  --headless      no window: run the UI kit sheet offscreen at 1/60 s per frame and\n"
+               "                  execute the script's commands (FILE '-' reads standard input);\n"
+               "                  --size sets the frame (default 1080x2340); exits 1 when a command fails\n"
                "  --help          this text\n",
                to);
 }
@@ -38,6 +42,9 @@ int main(int argc, char** argv) {
     config.vsync = false;
     std::string shot;
     bool gallery = false;
+    bool headless = false;
+    int headlessW = 1080, headlessH = 2340;
+    std::string script;
     lumo::DevBattleOptions battle;
     auto intValue = [&](int& i, const char* name, long lo, long hi, int& out) {
         char* end = nullptr;
@@ -55,7 +62,9 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         }
-        if ((arg == "--frames" || arg == "--shot" || arg == "--level" || arg == "--seed") && i + 1 >= argc) {
+        if ((arg == "--frames" || arg == "--shot" || arg == "--level" || arg == "--seed" || arg == "--size" ||
+             arg == "--script") &&
+            i + 1 >= argc) {
             std::fprintf(stderr, "lumoveldrix: %s needs a value\n", arg.c_str());
             Usage(stderr);
             return 2;
@@ -78,11 +87,30 @@ int main(int argc, char** argv) {
             battle.autopilot = true;
         } else if (arg == "--gallery") {
             gallery = true;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--script") {
+            script = argv[++i];
+        } else if (arg == "--size") {
+            const std::string v = argv[++i];
+            char x = 0, tail = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &headlessW, &x, &headlessH, &tail) != 3 || x != 'x' ||
+                headlessW < 1 || headlessH < 1 || headlessW > 8192 || headlessH > 8192) {
+                std::fprintf(stderr, "lumoveldrix: --size wants WxH (1 to 8192 each), not '%s'\n", v.c_str());
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "lumoveldrix: unknown option '%s'\n", arg.c_str());
             Usage(stderr);
             return 2;
         }
+    }
+    if (headless) {
+        if (script.empty()) {
+            std::fputs("lumoveldrix: --headless needs --script FILE\n", stderr);
+            return 2;
+        }
+        return lumo::RunHeadless(headlessW, headlessH, script);
     }
     if (!shot.empty()) {
         if (config.maxFrames <= 0) config.maxFrames = 120;

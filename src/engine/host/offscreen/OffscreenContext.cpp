@@ -101,7 +101,11 @@ void OffscreenContext::Finish() const { glFinish(); }
 std::vector<Color32> OffscreenContext::ReadPixels() const { return Graphics::ReadScreenPixels(); }
 
 bool OffscreenContext::WritePng(const std::string& path) const {
-    return lumo::WritePng(path, width, height, ReadPixels());
+    // A screen is opaque: blending leaves the target's alpha below 1 where translucent things were
+    // drawn, which an image viewer would show as see-through.
+    std::vector<Color32> px = ReadPixels();
+    for (Color32& c : px) c.a = 255;
+    return lumo::WritePng(path, width, height, px);
 }
 
 }  // namespace lumo

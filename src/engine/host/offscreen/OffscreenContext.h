@@ -31,7 +31,7 @@ public:
     void Finish() const;
     // The offscreen image, row 0 at the bottom.
     std::vector<Color32> ReadPixels() const;
-    // Writes the image as a PNG; false (with a log line) when the file cannot be written.
+    // Writes the image as an opaque PNG; false (with a log line) when the file cannot be written.
     bool WritePng(const std::string& path) const;
 
     struct Impl;

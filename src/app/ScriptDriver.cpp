@@ -1,0 +1,299 @@
+#include "app/ScriptDriver.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/UiSheetScene.h"
+#include "engine/core/Input.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/host/offscreen/OffscreenContext.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/TextInput.h"
+
+namespace lumo {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> Split(std::string_view path) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+void Walk(Node* n, std::vector<Node*>& chain, const std::vector<std::string_view>& tail, std::vector<Node*>& out) {
+    if (n->IsDestroyed() || !n->ActiveSelf()) return;
+    chain.push_back(n);
+    if (chain.size() >= tail.size()) {
+        bool ok = true;
+        for (size_t i = 0; i < tail.size() && ok; ++i)
+            ok = chain[chain.size() - tail.size() + i]->Name() == tail[i];
+        if (ok) out.push_back(n);
+    }
+    for (int i = 0; i < n->ChildCount(); ++i) Walk(n->Child(i), chain, tail, out);
+    chain.pop_back();
+}
+
+Label* FirstLabel(Node* n) {
+    if (auto* l = n->GetComponent<Label>()) return l;
+    for (int i = 0; i < n->ChildCount(); ++i)
+        if (Label* l = FirstLabel(n->Child(i))) return l;
+    return nullptr;
+}
+
+void Print(std::ostream& out, const Node* n, int depth) {
+    if (n->IsDestroyed()) return;
+    out << std::string(static_cast<size_t>(depth) * 2, ' ') << n->Name();
+    if (!n->ActiveSelf()) out << "  (inactive)";
+    if (const auto* l = n->GetComponent<Label>()) out << "  \"" << l->text << "\"";
+    out << '\n';
+    for (int i = 0; i < n->ChildCount(); ++i) Print(out, n->Child(i), depth + 1);
+}
+
+// The canvas taps are measured on: the game's camera canvas (the first camera-space one).
+Canvas* MainCanvas() {
+    Canvas* any = nullptr;
+    for (Canvas* c : Canvas::All()) {
+        if (c->renderMode == CanvasRenderMode::ScreenSpaceCamera) return c;
+        any = c;
+    }
+    return any;
+}
+
+bool ParseFloat(const std::string& s, float& v) {
+    char* end = nullptr;
+    v = std::strtof(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0' && std::isfinite(v);
+}
+
+}  // namespace
+
+ScriptDriver::ScriptDriver(OffscreenContext& context, std::ostream& o) : ctx(context), out(o) {}
+
+std::vector<std::string> ScriptDriver::Arguments(std::string_view text) {
+    std::vector<std::string> args;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (i >= text.size()) break;
+        std::string a;
+        if (text[i] == '"') {
+            ++i;
+            while (i < text.size() && text[i] != '"') a += text[i++];
+            ++i;
+        } else {
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t') a += text[i++];
+        }
+        args.push_back(std::move(a));
+    }
+    return args;
+}
+
+std::vector<Node*> ScriptDriver::Match(std::string_view path) {
+    std::vector<Node*> out;
+    const auto tail = Split(path);
+    if (tail.empty()) return out;
+    std::vector<Node*> chain;
+    for (const auto& r : Scene::Roots()) Walk(r.get(), chain, tail, out);
+    return out;
+}
+
+std::string ScriptDriver::PathOf(const Node* n) {
+    std::string p;
+    for (; n; n = n->Parent()) p = "/" + n->Name() + p;
+    return p;
+}
+
+void ScriptDriver::PrintTree(std::ostream& o) {
+    for (const auto& r : Scene::Roots()) Print(o, r.get(), 0);
+}
+
+bool ScriptDriver::Fail(std::string why) {
+    error = "line " + std::to_string(line) + ": " + why;
+    return false;
+}
+
+Node* ScriptDriver::One(const std::string& path) {
+    const auto found = Match(path);
+    if (found.size() == 1) return found.front();
+    std::string why = "'" + path + "' matches " + std::to_string(found.size()) + " active objects";
+    for (size_t i = 0; i < found.size() && i < 8; ++i) why += (i ? ", " : ": ") + PathOf(found[i]);
+    Fail(why);
+    return nullptr;
+}
+
+void ScriptDriver::Step(int frames, const std::function<void(int)>& feed) {
+    ctx.RunFrames(frames, FrameSeconds, [&](int i) {
+        TextInput::BeginFrame();
+        if (feed) feed(i);
+    });
+}
+
+bool ScriptDriver::Tap(float x, float y) {
+    const Vec2 p{x, y};
+    Step(2, [p](int i) { Input::FeedPointer({1, i == 0 ? PointerPhase::Down : PointerPhase::Up, p}); });
+    return true;
+}
+
+bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
+    line = lineNumber;
+    error.clear();
+    const std::string_view text = Trim(raw);
+    if (text.empty() || text.front() == '#') return true;
+    const size_t sp = text.find_first_of(" \t");
+    const std::string cmd(text.substr(0, sp));
+    const std::string rest(sp == std::string_view::npos ? std::string_view{} : Trim(text.substr(sp)));
+    const auto args = Arguments(rest);
+    auto frames = [](float seconds) { return std::max(0, static_cast<int>(std::lround(seconds / FrameSeconds))); };
+    Canvas* canvas = MainCanvas();
+
+    if (cmd == "wait") {
+        float s = 0;
+        if (!ParseFloat(rest, s) || s < 0) return Fail("wait wants seconds, not '" + rest + "'");
+        Step(frames(s));
+        return true;
+    }
+    if (cmd == "wait-until") {
+        float s = 0;
+        if (args.size() != 2 || !ParseFloat(args[1], s) || s < 0) return Fail("wait-until wants PATH SECONDS");
+        const auto start = std::chrono::steady_clock::now();
+        while (Match(args[0]).empty()) {
+            const std::chrono::duration<float> spent = std::chrono::steady_clock::now() - start;
+            if (spent.count() > s) return Fail("'" + args[0] + "' did not appear within " + args[1] + " s");
+            Step(1);
+        }
+        return true;
+    }
+    if (cmd == "tap") {
+        Node* n = One(rest);
+        if (!n) return false;
+        RectTransform* rt = RectOf(n);
+        Canvas* on = Canvas::Of(n);
+        if (!rt || !on) return Fail("'" + rest + "' is not on a canvas");
+        on->UpdateLayout();
+        const lumo::Rect r = rt->GetRect();
+        const Vec3 world = n->WorldMatrix().MultiplyPoint({r.x + r.width / 2, r.y + r.height / 2, 0});
+        const Vec3 local = on->GetNode()->WorldMatrix().Inverse().MultiplyPoint(world);
+        const Vec2 screen = on->CanvasToScreen({local.x, local.y});
+        return Tap(screen.x, screen.y);
+    }
+    if (cmd == "tap-at" || cmd == "drag") {
+        const size_t want = cmd == "tap-at" ? 2 : 5;
+        std::vector<float> v(want);
+        if (args.size() != want) return Fail(cmd + (want == 2 ? " wants X Y" : " wants X0 Y0 X1 Y1 SECONDS"));
+        for (size_t i = 0; i < want; ++i)
+            if (!ParseFloat(args[i], v[i])) return Fail("'" + args[i] + "' is not a number");
+        if (!canvas) return Fail("no canvas to measure on");
+        canvas->UpdateLayout();
+        const Vec2 size = canvas->Size();
+        auto toScreen = [&](float x, float y) { return canvas->CanvasToScreen({x - size.x / 2, y - size.y / 2}); };
+        if (cmd == "tap-at") {
+            const Vec2 p = toScreen(v[0], v[1]);
+            return Tap(p.x, p.y);
+        }
+        const Vec2 a = toScreen(v[0], v[1]), b = toScreen(v[2], v[3]);
+        const int n = std::max(1, frames(v[4]));
+        Step(n + 2, [&](int i) {
+            if (i == 0) {
+                Input::FeedPointer({1, PointerPhase::Down, a});
+            } else if (i <= n) {
+                const float t = static_cast<float>(i) / static_cast<float>(n);
+                Input::FeedPointer({1, PointerPhase::Move, a + (b - a) * t});
+            } else {
+                Input::FeedPointer({1, PointerPhase::Up, b});
+            }
+        });
+        return true;
+    }
+    if (cmd == "key") {
+        if (rest != "back") return Fail("key knows only 'back', not '" + rest + "'");
+        Step(2, [](int i) { Input::FeedKey(Key::Escape, i == 0); });
+        return true;
+    }
+    if (cmd == "type") {
+        const std::string typed = rest;
+        Step(1, [&](int) { TextInput::FeedText(typed); });
+        return true;
+    }
+    if (cmd == "shot") {
+        if (rest.empty()) return Fail("shot wants a file name");
+        if (!ctx.WritePng(rest)) return Fail("cannot write " + rest);
+        return true;
+    }
+    if (cmd == "expect") return One(rest) != nullptr;
+    if (cmd == "expect-not") {
+        const auto found = Match(rest);
+        if (found.empty()) return true;
+        return Fail("'" + rest + "' is there: " + PathOf(found.front()));
+    }
+    if (cmd == "expect-text") {
+        if (args.size() != 2) return Fail("expect-text wants PATH TEXT (quote what has spaces)");
+        Node* n = One(args[0]);
+        if (!n) return false;
+        Label* l = FirstLabel(n);
+        if (!l) return Fail("'" + args[0] + "' has no label");
+        if (l->text != args[1]) return Fail("'" + args[0] + "' shows \"" + l->text + "\", not \"" + args[1] + "\"");
+        return true;
+    }
+    if (cmd == "tree") {
+        PrintTree(out);
+        return true;
+    }
+    if (cmd == "quit") {
+        quit = true;
+        return true;
+    }
+    return Fail("unknown command '" + cmd + "'");
+}
+
+bool ScriptDriver::Run(std::istream& script) {
+    std::string l;
+    int n = 0;
+    while (!quit && std::getline(script, l)) {
+        if (!Execute(l, ++n)) return false;
+    }
+    return true;
+}
+
+int RunHeadless(int width, int height, const std::string& scriptPath) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (scriptPath != "-") {
+        file.open(scriptPath);
+        if (!file) {
+            std::cerr << "lumoveldrix: cannot read the script " << scriptPath << '\n';
+            return 2;
+        }
+        in = &file;
+    }
+    auto ctx = OffscreenContext::Create(width, height);
+    if (!ctx) {
+        std::cerr << "lumoveldrix: no offscreen GL context here (EGL surfaceless Mesa)\n";
+        return 2;
+    }
+    UiSheet::Build();
+    ScriptDriver driver(*ctx, std::cout);
+    ctx->RunFrames(1);
+    if (!driver.Run(*in)) {
+        std::cerr << driver.Error() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace lumo

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/ScriptDriver.h"
+#include "app/UiSheetScene.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/host/offscreen/OffscreenContext.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/SafeArea.h"
+#include "engine/ui/TextInput.h"
+#include "ui/CoinToast.h"
+#include "ui/Modal.h"
+#include "ui/Ui.h"
+
+namespace lumo {
+namespace {
+
+class Script : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ctx = OffscreenContext::Create(270, 585).release(); }
+    static void TearDownTestSuite() {
+        Scene::ResetForTests();
+        Asset::DestroyAllForTests();
+        delete ctx;
+        ctx = nullptr;
+    }
+    void SetUp() override {
+        if (!ctx) GTEST_SKIP() << "no GLES 3 offscreen context (EGL surfaceless Mesa) on this machine";
+        Scene::ResetForTests();
+        Tweens::ResetForTests();
+        Modal::ResetForTests();
+        CoinToast::ResetForTests();
+        TextInput::ResetForTests();
+        Ui::ResetForTests();
+        UiSheet::Build();
+        ctx->RunFrames(1);
+    }
+    bool Run(const std::string& text) {
+        std::istringstream in(text);
+        driver = std::make_unique<ScriptDriver>(*ctx, out);
+        return driver->Run(in);
+    }
+    static OffscreenContext* ctx;
+    std::ostringstream out;
+    std::unique_ptr<ScriptDriver> driver;
+};
+OffscreenContext* Script::ctx = nullptr;
+
+TEST_F(Script, ADialogOpensClosesByItsButtonAndByBack) {
+    EXPECT_TRUE(Run(R"(# open the settings dialog and look inside
+tap Btn DIALOG
+wait 0.2
+expect Modal SETTINGS/Body/Close
+expect-text "Toggle SOUND" "SOUND  ON"
+tap Modal SETTINGS/Body/Close
+expect-not Modal SETTINGS
+tap Btn DIALOG
+expect Modal SETTINGS
+)")) << driver->Error();
+    EXPECT_EQ(Modal::Stack().size(), 1u);
+}
+
+TEST_F(Script, ToastsAppearAndTheTextFieldTakesTyping) {
+    EXPECT_TRUE(Run(R"(tap Btn TOASTS
+wait-until "[ToastHost]/SafeArea/Toast" 5
+expect-text "Btn TOASTS" TOASTS
+tap GiftCode
+type ABC-123
+expect Caret
+expect-text GiftCode ABC-123
+expect-not Placeholder
+wait 0.2
+tap-at 540 60
+wait 0.6
+expect-not Caret
+expect-text GiftCode ABC-123
+quit
+tap nothing at all
+)")) << driver->Error();
+    EXPECT_TRUE(driver->Quit());
+}
+
+TEST_F(Script, AFailedCommandNamesItsLineAndWhatMatched) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wait 0.1\n\ntap Frame\n", "line 3: 'Frame' matches"},
+        {"expect Nothing Here\n", "line 1: 'Nothing Here' matches 0 active objects"},
+        {"expect-text Btn DIALOG DIALOG\n", "line 1: expect-text wants PATH TEXT"},
+        {"expect-text \"Btn DIALOG\" NOPE\n", "line 1: 'Btn DIALOG' shows \"DIALOG\", not \"NOPE\""},
+        {"expect-not Play\n", "line 1: 'Play' is there: /[Sheet]/Canvas/Screens/Sheet/SafeArea/Play"},
+        {"wait soon\n", "line 1: wait wants seconds"},
+        {"jump\n", "line 1: unknown command 'jump'"},
+        {"wait-until Never 0.05\n", "line 1: 'Never' did not appear within 0.05 s"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Run(c.script)) << c.script;
+        EXPECT_EQ(driver->Error().rfind(c.error, 0), 0u) << driver->Error();
+    }
+}
+
+TEST_F(Script, TreeListsNamesInactiveMarksAndLabelTexts) {
+    EXPECT_TRUE(Run("tap GiftCode\ntree\n"));
+    const std::string tree = out.str();
+    EXPECT_NE(tree.find("  Canvas\n"), std::string::npos);
+    EXPECT_NE(tree.find("Wallet"), std::string::npos);
+    EXPECT_NE(tree.find("\"1,234,567\""), std::string::npos);
+    EXPECT_NE(tree.find("Placeholder  (inactive)  \"Enter a gift code\""), std::string::npos);
+}
+
+TEST(ScriptArguments, QuotesKeepSpacesTogether) {
+    EXPECT_EQ(ScriptDriver::Arguments("\"Toggle SOUND\" OFF"), (std::vector<std::string>{"Toggle SOUND", "OFF"}));
+    EXPECT_EQ(ScriptDriver::Arguments("  a   b "), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ScriptDriver::Arguments("\"\" x"), (std::vector<std::string>{"", "x"}));
+}
+
+}  // namespace
+}  // namespace lumo
