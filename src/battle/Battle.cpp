@@ -71,6 +71,10 @@ Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carried)
     }
     boss.core = boss.twinOpen = boss.cores.empty() ? nullptr : boss.cores.front();
     boss.bossDir = rng.Next(2) != 0 ? -1 : 1;
+    // A big boss drops a pair of gates at each phase change: room for them now.
+    if (L.big && !boss.cores.empty()) {
+        L.slabs.Reserve(L.slabs.size() + 2 * std::max<size_t>(L.def.phases.size(), 1) - 2);
+    }
 
     if (carried) {
         carry = *carried;

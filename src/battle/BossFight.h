@@ -9,7 +9,7 @@
 namespace lumo {
 
 // The boss's state in a battle, with its starting values. The slab pointers point into the
-// battle's level (a deque, so they stay valid when the boss adds slabs).
+// battle's level (its SlabList keeps them valid when the boss adds slabs).
 struct BossFight {
     Slab* core = nullptr;  // the first core
     std::vector<Slab*> cores;

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "levels/CellKind.h"
 #include "levels/Mutator.h"
 #include "levels/Slab.h"
+#include "levels/SlabList.h"
 
 namespace lumo {
 
@@ -38,9 +38,9 @@ public:
     std::vector<float> hp;
     std::vector<uint8_t> tint;
     std::vector<uint16_t> slab;
-    // Entry 0 is a placeholder that is never alive. A deque keeps references to slabs valid when
-    // the boss adds new ones mid-fight.
-    std::deque<Slab> slabs;
+    // Entry 0 is a placeholder that is never alive. References to slabs stay valid when the boss
+    // adds new ones mid-fight.
+    SlabList slabs;
 
     int CellCount() const { return rows * Cols; }
     bool InGrid(int c, int r) const { return c >= 0 && c < Cols && r >= 0 && r < rows; }

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "levels/LevelData.h"
 #include "levels/Mech.h"
 #include "levels/Slab.h"
+#include "levels/SlabList.h"
 
 namespace lumo {
 
@@ -63,7 +63,7 @@ public:
     std::vector<HpRow> hp;
     std::vector<TintRow> tint;
     std::vector<SlabRow> slab;
-    std::deque<Slab> slabs;  // entry 0 is the dead placeholder, so id 0 means "no slab"
+    SlabList slabs;  // entry 0 is the dead placeholder, so id 0 means "no slab"
 
     int Top() const { return static_cast<int>(kind.size()); }
     void Set(int x, int y, CellKind k, float h, uint8_t t, int slabId);
