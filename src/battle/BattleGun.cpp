@@ -73,6 +73,11 @@ void Battle::StepBullets(float dt) {
     // Neither the clock nor the blink changes while bullets move, so Intangible reduces to these.
     const bool phaseOut = PhaseOut();
     const bool blink = boss.bossBlink;
+    // The grid's size and storage are fixed for the whole battle; reading them once lets the
+    // compiler keep them in registers across the bullets' stores.
+    const float top = ViewTop + 1;
+    const float rows = static_cast<float>(L.rows);
+    const CellKind* const kinds = L.kind.data();
     for (int i = pools.bulletCount - 1; i >= 0; i--) {
         Bullet& b = pools.bullets[i];
         bool removed = false;
@@ -86,7 +91,7 @@ void Battle::StepBullets(float dt) {
                 b.vx = -b.vx;
             }
             b.y += b.vy * h;
-            if (b.y < -1 || b.y > ViewTop + 1) {
+            if (b.y < -1 || b.y > top) {
                 removed = true;
                 break;
             }
@@ -94,10 +99,10 @@ void Battle::StepBullets(float dt) {
             // Inside the grid the row is the truncation (floor of a non-negative number).
             const float fy = b.y - y0;
             const int col = static_cast<int>(b.x);
-            if (fy >= 0 && fy < static_cast<float>(L.rows) && col >= 0 && col < C) {
+            if (fy >= 0 && fy < rows && col >= 0 && col < C) {
                 const int row = static_cast<int>(fy);
                 const int idx = LevelData::Index(col, row);
-                const CellKind kind = L.kind[idx];
+                const CellKind kind = kinds[idx];
                 const bool intangible = (kind == CellKind::Phase && phaseOut) || (blink && InBand(row));
                 if (idx != b.last && kind != CellKind::Empty && !intangible) {
                     if (b.dmg == 0) {
