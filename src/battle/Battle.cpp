@@ -290,6 +290,11 @@ public:
     void Value(const T& v) {
         Bytes(&v, sizeof v);
     }
+    // Each value in turn, field by field: a record's padding bytes are not part of its value.
+    template <typename... T>
+    void Values(const T&... v) {
+        (Value(v), ...);
+    }
     template <typename T>
     void Array(const std::vector<T>& v) {
         Value(v.size());
@@ -307,52 +312,20 @@ uint64_t Battle::StateHash() const {
     f.Array(L.tint);
     f.Array(L.slab);
     for (const Slab& s : L.slabs) {
-        f.Value(s.id);
-        f.Value(s.x);
-        f.Value(s.y);
-        f.Value(s.w);
-        f.Value(s.h);
-        f.Value(s.kind);
-        f.Value(s.gate);
-        f.Value(s.hp);
-        f.Value(s.maxHp);
-        f.Value(s.timer);
-        f.Value(s.alive);
-        f.Value(s.regrown);
-        f.Value(s.heat);
+        f.Values(s.id, s.x, s.y, s.w, s.h, s.kind, s.gate, s.hp, s.maxHp, s.timer, s.alive, s.regrown,
+                 s.heat);
     }
     // The generator's whole state: its fields are 32-bit integers, so its bytes are its value.
     static_assert(std::has_unique_object_representations_v<Random>);
     f.Value(rng);
 
-    f.Value(state);
-    f.Value(time);
-    f.Value(aim);
-    f.Value(scroll);
-    f.Value(lowRow);
-    f.Value(endTimer);
-    f.Value(bossDying);
+    f.Values(state, time, aim, scroll, lowRow, endTimer, bossDying);
 
-    f.Value(carry.power);
-    f.Value(carry.caliber);
-    f.Value(carry.shield);
-    f.Value(carry.maxShield);
-    f.Value(carry.charge);
-    f.Value(carry.coins);
-    f.Value(carry.bestCombo);
-    f.Value(carry.score);
+    f.Values(carry.power, carry.caliber, carry.shield, carry.maxShield, carry.charge, carry.coins,
+             carry.bestCombo, carry.score);
 
-    f.Value(hurtFlash);
-    f.Value(freeze);
-    f.Value(overdrive);
-    f.Value(readyAnnounced);
-    f.Value(destroyed);
-    f.Value(remaining);
-    f.Value(coinFrac);
-    f.Value(combo);
-    f.Value(comboTimer);
-    f.Value(lastMilestone);
-    f.Value(healCount);
+    f.Values(hurtFlash, freeze, overdrive, readyAnnounced, destroyed, remaining, coinFrac, combo, comboTimer,
+             lastMilestone, healCount);
     f.Array(heat);
     f.Array(hp0);
     f.Array(hot);
@@ -360,117 +333,37 @@ uint64_t Battle::StateHash() const {
     f.Value(pools.bulletCount);
     for (int i = 0; i < pools.bulletCount; i++) {
         const Bullet& b = pools.bullets[i];
-        f.Value(b.x);
-        f.Value(b.y);
-        f.Value(b.vx);
-        f.Value(b.vy);
-        f.Value(b.dmg);
-        f.Value(b.pierce);
-        f.Value(b.last);
-        f.Value(b.hot);
-        f.Value(b.frag);
+        f.Values(b.x, b.y, b.vx, b.vy, b.dmg, b.pierce, b.last, b.hot, b.frag);
     }
     f.Value(pools.spikes.size());
     for (const Spike& s : pools.spikes) {
-        f.Value(s.x);
-        f.Value(s.y);
-        f.Value(s.vx);
-        f.Value(s.vy);
-        f.Value(s.hp);
-        f.Value(s.dmg);
-        f.Value(s.r);
-        f.Value(s.delay);
-        f.Value(s.homing);
-        f.Value(s.wob);
-        f.Value(s.phase);
-        f.Value(s.y0);
-        f.Value(s.kind);
-        f.Value(s.tint);
+        f.Values(s.x, s.y, s.vx, s.vy, s.hp, s.dmg, s.r, s.delay, s.homing, s.wob, s.phase, s.y0, s.kind,
+                 s.tint);
     }
     f.Value(pools.missiles.size());
-    for (const Missile& m : pools.missiles) {
-        f.Value(m.x);
-        f.Value(m.y);
-        f.Value(m.vx);
-        f.Value(m.vy);
-        f.Value(m.life);
-        f.Value(m.tc);
-        f.Value(m.tr);
-    }
+    for (const Missile& m : pools.missiles) f.Values(m.x, m.y, m.vx, m.vy, m.life, m.tc, m.tr);
     f.Value(pools.orbs.size());
-    for (const Orb& o : pools.orbs) {
-        f.Value(o.x);
-        f.Value(o.y);
-        f.Value(o.vx);
-        f.Value(o.vy);
-        f.Value(o.r);
-        f.Value(o.dmg);
-        f.Value(o.tick);
-        f.Value(o.life);
-    }
+    for (const Orb& o : pools.orbs) f.Values(o.x, o.y, o.vx, o.vy, o.r, o.dmg, o.tick, o.life);
     f.Value(pools.pending.size());
-    for (const Pending& p : pools.pending) {
-        f.Value(p.t);
-        f.Value(p.gx);
-        f.Value(p.gy);
-        f.Value(p.r);
-        f.Value(p.dmg);
-        f.Value(p.cell);
-        f.Value(p.hurts);
-    }
+    for (const Pending& p : pools.pending) f.Values(p.t, p.gx, p.gy, p.r, p.dmg, p.cell, p.hurts);
     f.Value(pools.strikes.size());
-    for (const Strike& s : pools.strikes) {
-        f.Value(s.t);
-        f.Value(s.col);
-    }
+    for (const Strike& s : pools.strikes) f.Values(s.t, s.col);
 
-    f.Value(cd.fireCd);
-    f.Value(cd.boltCd);
-    f.Value(cd.missileCd);
-    f.Value(cd.laserCd);
-    f.Value(cd.laserTickCd);
-    f.Value(cd.laserTime);
-    f.Value(cd.plasmaCd);
-    f.Value(cd.wingCd);
-    f.Value(cd.wingTurn);
-    f.Value(cd.wingAim);
-    f.Value(cd.cellTick);
-    f.Value(cd.turretCd);
-    f.Value(cd.meteorCd);
+    f.Values(cd.fireCd, cd.boltCd, cd.missileCd, cd.laserCd, cd.laserTickCd, cd.laserTime, cd.plasmaCd,
+             cd.wingCd, cd.wingTurn, cd.wingAim, cd.cellTick, cd.turretCd, cd.meteorCd);
 
     // Slabs by id: the pointers differ from run to run, the slabs they name do not.
     const auto id = [](const Slab* s) { return s ? s->id : -1; };
-    f.Value(id(boss.core));
-    f.Value(boss.cores.size());
+    f.Values(id(boss.core), boss.cores.size());
     for (const Slab* s : boss.cores) f.Value(id(s));
     f.Value(boss.guards.size());
     for (const Slab* s : boss.guards) f.Value(id(s));
-    f.Value(boss.bossHover);
-    f.Value(boss.hoverY);
-    f.Value(boss.bossPhase);
-    f.Value(boss.bossTime);
-    f.Value(boss.stun);
-    f.Value(boss.bossX);
-    f.Value(boss.bossApplied);
-    f.Value(boss.bossShift);
-    f.Value(boss.bossDir);
-    f.Value(boss.slamState);
-    f.Value(boss.slamming);
-    f.Value(boss.slamDealt);
-    f.Value(boss.guardDown);
-    f.Value(id(boss.twinOpen));
-    f.Value(boss.twinT);
-    f.Value(boss.bossBlink);
-    f.Value(boss.blinkT);
-    f.Value(boss.rotorT);
-    f.Value(boss.rotorPos);
-    f.Value(boss.masonT);
-    f.Value(boss.pincerT);
-    for (float t : {boss.tSpike, boss.tSide, boss.tTop, boss.tDrone, boss.tCharge, boss.tSlam, boss.tMine,
-                    boss.tCluster, boss.tWave}) {
-        f.Value(t);
-    }
-    f.Value(boss.volley);
+    f.Values(boss.bossHover, boss.hoverY, boss.bossPhase, boss.bossTime, boss.stun, boss.bossX,
+             boss.bossApplied, boss.bossShift, boss.bossDir, boss.slamState, boss.slamming, boss.slamDealt,
+             boss.guardDown, id(boss.twinOpen), boss.twinT, boss.bossBlink, boss.blinkT, boss.rotorT,
+             boss.rotorPos, boss.masonT, boss.pincerT);
+    f.Values(boss.tSpike, boss.tSide, boss.tTop, boss.tDrone, boss.tCharge, boss.tSlam, boss.tMine, boss.tCluster,
+             boss.tWave, boss.volley);
     f.Array(boss.shellKind);
     f.Array(boss.shellHp);
     f.Array(boss.shellTint);
