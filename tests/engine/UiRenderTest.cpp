@@ -89,6 +89,17 @@ TEST_F(UiRender, CameraCanvasCoversTheViewAndTheOverlayDrawsAboveIt) {
     EXPECT_NEAR(mix.b, 127, 2);
 }
 
+TEST_F(UiRender, AnIdleCanvasIsNotDrawnAgainUntilSomethingChanges) {
+    Canvas* overlay = MakeCanvas(CanvasRenderMode::ScreenSpaceOverlay, 0);
+    Image* img = Rect(overlay, {0, 0}, {300, 300}, {1, 0, 0, 1});
+    ctx->RunFrames(3);
+    EXPECT_FALSE(Graphics::LastFrameStats().drawn);
+    img->color = {0, 1, 0, 1};
+    ctx->RunFrames(1);
+    EXPECT_TRUE(Graphics::LastFrameStats().drawn);
+    EXPECT_EQ(At(ctx->ReadPixels(), 54, 96), (Color32{0, 255, 0, 255}));
+}
+
 TEST_F(UiRender, LabelsDrawTheirGlyphs) {
     Canvas* overlay = MakeCanvas(CanvasRenderMode::ScreenSpaceOverlay, 0);
     Node* n = Node::Create("Text", overlay->GetNode());

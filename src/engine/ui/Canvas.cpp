@@ -22,10 +22,16 @@ std::vector<Canvas*>& Live() {
 
 Vec2 Apply(const Matrix4& m, Vec3 p) { return {m.m[0] * p.x + m.m[4] * p.y + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[13]}; }
 
-Color32 Tint(Color32 v, const Color& c, float alpha) {
-    auto ch = [](float x) { return static_cast<uint8_t>(std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
-    return {ch(v.r / 255.0f * c.r), ch(v.g / 255.0f * c.g), ch(v.b / 255.0f * c.b), ch(v.a / 255.0f * c.a * alpha)};
-}
+// A graphic's colour times its group alpha as bytes, multiplied into each vertex colour.
+struct Tint {
+    uint32_t r, g, b, a;
+    Tint(const Color& c, float alpha) {
+        const Color32 k = Color{c.r, c.g, c.b, c.a * alpha}.ToBytes();
+        r = k.r, g = k.g, b = k.b, a = k.a;
+    }
+    static uint8_t Mul(uint32_t x, uint32_t k) { return static_cast<uint8_t>((x * k + 127) / 255); }
+    Color32 operator()(Color32 v) const { return {Mul(v.r, r), Mul(v.g, g), Mul(v.b, b), Mul(v.a, a)}; }
+};
 
 bool Overlaps(float ax0, float ay0, float ax1, float ay1, float bx0, float by0, float bx1, float by1) {
     return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
@@ -161,15 +167,16 @@ void Canvas::AddItem(Graphic& g, const Matrix4& m, float alpha) {
     it.in = static_cast<uint32_t>(geo.tris.size());
     it.x0 = it.y0 = INFINITY;
     it.x1 = it.y1 = -INFINITY;
+    const Tint tint(g.color, alpha);
     for (size_t i = 0; i < geo.verts.size(); ++i) {
         const Vec2 p = Apply(m, geo.verts[i]);
         it.x0 = std::min(it.x0, p.x), it.y0 = std::min(it.y0, p.y);
         it.x1 = std::max(it.x1, p.x), it.y1 = std::max(it.y1, p.y);
         scratch.verts.push_back({p.x, p.y, 0});
-        scratch.uvs.push_back(geo.uvs[i]);
-        scratch.colors.push_back(Tint(geo.colors[i], g.color, alpha));
+        scratch.colors.push_back(tint(geo.colors[i]));
     }
-    for (uint32_t t : geo.tris) scratch.tris.push_back(t);
+    scratch.uvs.insert(scratch.uvs.end(), geo.uvs.begin(), geo.uvs.end());
+    scratch.tris.insert(scratch.tris.end(), geo.tris.begin(), geo.tris.end());
     it.order = static_cast<int>(items.size());
     items.push_back(it);
 }
@@ -240,20 +247,23 @@ void Canvas::Rebuild() {
         for (; e < sorted.size() && items[static_cast<size_t>(sorted[e])].key == first.key; ++e) {
             const Item& it = items[static_cast<size_t>(sorted[e])];
             const auto base = static_cast<uint32_t>(fill.verts.size());
-            for (uint32_t v = 0; v < it.vn; ++v) {
-                fill.verts.push_back(scratch.verts[it.v0 + v]);
-                fill.uvs.push_back(scratch.uvs[it.v0 + v]);
-                fill.colors.push_back(scratch.colors[it.v0 + v]);
-            }
+            fill.verts.insert(fill.verts.end(), scratch.verts.begin() + it.v0, scratch.verts.begin() + it.v0 + it.vn);
+            fill.uvs.insert(fill.uvs.end(), scratch.uvs.begin() + it.v0, scratch.uvs.begin() + it.v0 + it.vn);
+            fill.colors.insert(fill.colors.end(), scratch.colors.begin() + it.v0, scratch.colors.begin() + it.v0 + it.vn);
             for (uint32_t t = 0; t < it.in; ++t) fill.tris.push_back(base + scratch.tris[it.i0 + t]);
         }
         Batch& b = BatchSlot(used++);
         Mesh* mesh = b.mesh.Get();
-        mesh->Clear();
-        mesh->SetVertices(fill.verts);
-        mesh->SetUVs(fill.uvs);
-        mesh->SetColors(fill.colors);
-        mesh->SetTriangles(fill.tris);
+        // An unchanged batch keeps its mesh version, so an idle screen is not drawn again.
+        auto same = [](const auto& a, const auto& m) { return std::equal(a.begin(), a.end(), m.begin(), m.end()); };
+        if (!same(fill.verts, mesh->Vertices()) || !same(fill.uvs, mesh->UVs()) || !same(fill.colors, mesh->Colors()) ||
+            !same(fill.tris, mesh->Triangles())) {
+            mesh->Clear();
+            mesh->SetVertices(fill.verts);
+            mesh->SetUVs(fill.uvs);
+            mesh->SetColors(fill.colors);
+            mesh->SetTriangles(fill.tris);
+        }
         const auto kind = static_cast<size_t>(first.material);
         Material* mat = b.materials[kind].Get();
         if (!mat) {
@@ -270,7 +280,8 @@ void Canvas::Rebuild() {
         b.renderer->sortingOrder = sortingOrder;
         s = e;
     }
-    for (int i = used; i < static_cast<int>(batches.size()); ++i) batches[static_cast<size_t>(i)].mesh->Clear();
+    for (int i = used; i < static_cast<int>(batches.size()); ++i)
+        if (!batches[static_cast<size_t>(i)].mesh->Triangles().empty()) batches[static_cast<size_t>(i)].mesh->Clear();
     usedBatches = used;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
+#include "engine/ui/TextInput.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/host/sdl/SdlAudio.h"
 #include "shared/Log.h"
@@ -55,7 +56,15 @@ void Pump(SDL_Window* window) {
             case SDL_QUIT: Application::Quit(); break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) Input::FeedKey(MapKey(e.key.keysym.sym), true);
+                if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) && TextInput::Wanted()) {
+                    if (char* clip = SDL_GetClipboardText()) {
+                        TextInput::FeedText(clip);
+                        SDL_free(clip);
+                    }
+                }
                 break;
+            case SDL_TEXTINPUT: TextInput::FeedText(e.text.text); break;
+            case SDL_TEXTEDITING: TextInput::FeedComposition(e.edit.text); break;
             case SDL_KEYUP: Input::FeedKey(MapKey(e.key.keysym.sym), false); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -193,6 +202,15 @@ int Run(const Config& config, const std::function<void()>& onStart) {
     int frames = 0;
     while (!Application::QuitRequested()) {
         Input::BeginFrame();
+        TextInput::BeginFrame();
+        // Text input (and the on-screen keyboard) is on while a text field has the focus.
+        if (TextInput::Wanted() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+            if (TextInput::Wanted()) {
+                SDL_StartTextInput();
+            } else {
+                SDL_StopTextInput();
+            }
+        }
         Pump(window);
         if (Application::QuitRequested()) break;
         SDL_GL_GetDrawableSize(window, &dw, &dh);
