@@ -83,6 +83,8 @@ TEST_F(MenuDialogTest, SwitchesShowTheirFlagAndRecolourTheirOutline) {
     Press("Toggle SOUND");
     EXPECT_EQ(TextOf("Toggle SOUND"), "ON");
     EXPECT_EQ(frame->GetComponent<Image>()->color, Ui::Green);
+    EXPECT_EQ(Find("Toggle SOUND")->GetComponentInChildren<Label>()->color,
+              Ui::Towards(Ui::Green, {1, 1, 1, 1}, 0.35f, true));
     EXPECT_TRUE(SaveManager::Data().sound);
     EXPECT_TRUE(Sfx::Settings().sound);
 }

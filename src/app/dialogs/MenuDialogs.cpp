@@ -206,9 +206,14 @@ Modal* Settings() {
         auto click = [holder, toggle = s.toggle] {
             const bool now = toggle();
             lumo::Button* b = *holder;
-            Ui::Label(b)->text = DialogText::Switch(now);
+            const Color accent = now ? Ui::Green : Ui::Red;
+            // The caption takes the new colour with the outline: a red "ON" in a green frame reads
+            // as neither. The fill keeps the tint it was made with.
+            Label* caption = Ui::Label(b);
+            caption->text = DialogText::Switch(now);
+            caption->color = Ui::Towards(accent, White, 0.35f, true);
             if (Node* frame = b->GetNode()->Find("Frame"))
-                if (Image* img = frame->GetComponent<Image>()) img->color = now ? Ui::Green : Ui::Red;
+                if (Image* img = frame->GetComponent<Image>()) img->color = accent;
         };
         lumo::Button* b = Ui::Button(body, DialogText::Switch(on), on ? Ui::Green : Ui::Red, click, 44, false);
         *holder = b;
