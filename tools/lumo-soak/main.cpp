@@ -133,6 +133,8 @@ void OneRun(int run, int seed, Totals& t) {
         std::istringstream lines(ReadAll(dir / "granted.log"));
         for (std::string k; std::getline(lines, k);) granted.insert(k);
     }
+    // A session killed right after a grant's save has not logged it yet; the record has.
+    if (record) granted.insert(record->grantedTransactions.begin(), record->grantedTransactions.end());
     int owed = 0;
     {
         std::istringstream lines(ReadAll(dir / "promised.log"));
