@@ -32,7 +32,8 @@ bool Label::SameAsBuilt() const {
            b.margins == margins;
 }
 
-bool Label::Changed() const { return !SameAsBuilt(); }
+// A layout made for a query (CurrentLayout, RenderedSize) is not yet geometry: compare versions too.
+bool Label::Changed() const { return !SameAsBuilt() || drawnLayout != layoutVersion; }
 
 TextLayoutSettings Label::LayoutSettings(float size) const {
     TextLayoutSettings s;
@@ -52,6 +53,7 @@ void Label::Relayout(const lumo::Rect& rect) {
              fontSizeMin, fontSizeMax, overflow, maxVisibleLines, margins};
     layoutRect = rect;
     layoutValid = true;
+    ++layoutVersion;
     if (!f) return;
     const float w = std::max(0.0f, rect.width - margins.left - margins.right);
     const float h = std::max(0.0f, rect.height - margins.top - margins.bottom);
@@ -108,6 +110,7 @@ Vec2 Label::PreferredSize(float widthLimit) {
 
 void Label::Build(UiMesh& out, const lumo::Rect& rect) {
     Relayout(rect);
+    drawnLayout = layoutVersion;
     SdfFont* f = Font();
     if (!f || layout.Lines().empty()) return;
     const float size = renderedSize;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/gfx/SdfFont.h"
@@ -77,6 +78,8 @@ private:
     Settings built;
     lumo::Rect layoutRect{0, 0, -1, -1};
     bool layoutValid = false;
+    uint64_t layoutVersion = 0;  // counts layouts; drawnLayout is the one the geometry shows
+    uint64_t drawnLayout = 0;
     float renderedSize = 0;
     TextLayout layout;
     TextLayout measure;
