@@ -457,8 +457,7 @@ void RenderFrame() {
         const std::optional<uint64_t> signature = FrameSignature();
         if (signature && signature == s.lastSignature && s.undrawnFrames + 1 < MaxUndrawnFrames) {
             ++s.undrawnFrames;
-            s.stats = {};
-            s.stats.cameras = static_cast<int>(s.cameras.size());
+            s.stats.drawn = false;  // the counts stay those of the image on the target
             return;
         }
         s.lastSignature = signature;

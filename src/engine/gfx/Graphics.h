@@ -55,7 +55,9 @@ struct Stats {
     int drawCalls = 0;
     int triangles = 0;
     int blits = 0;
-    bool drawn = false;  // false: the last frame was unchanged and not drawn again
+    // False when the last frame was unchanged and not drawn again; the counts above are then
+    // those of the last drawn frame, the image still on the target.
+    bool drawn = false;
 };
 Stats LastFrameStats();
 
