@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "MaxLoad.h"
 #include "battle/Balance.h"
 #include "battle/Battle.h"
 #include "battle/BattleDriver.h"
@@ -29,14 +30,6 @@ LevelData DenseWall() {
         }
     }
     return L;
-}
-
-void FillPool(Battle& b) {
-    while (b.pools.bulletCount < Balance::MaxBullets) {
-        const int i = b.pools.bulletCount;
-        b.pools.bullets[b.pools.bulletCount++] =
-            Bullet{0.5f + (i % 70) * 0.5f, 8 + (i / 70) * 2.5f, (i % 7 - 3) * 3.0f, 62, 1, 5, -1, false, false};
-    }
 }
 
 constexpr float Frame = 1 / 60.0f;
@@ -68,48 +61,6 @@ void BM_BattleUpdateFullPoolDenseWall(benchmark::State& state) {
     ReportAllocations(state, before);
 }
 BENCHMARK(BM_BattleUpdateFullPoolDenseWall);
-
-// A boss fight at maximum load, with the bullet pool topped up after every step and the shards
-// kept at their cap. The boss and the turret are made unkillable so the fight goes on. Each timed
-// step is one auto-aimed frame: aim, Update, dropping the events.
-class MaxLoad {
-public:
-    // doubleShards: the endless mutator that raises the cap to 28. topUp: refill the bullet pool
-    // before each step (the gun then has no room to fire); without it the gun, the wingmen and the
-    // shrapnel fill it themselves.
-    MaxLoad(bool doubleShards, bool topUp) : b(Level(doubleShards), Maxed), driver(b, BattleDriver::AimMode::Auto), topUp(topUp) {
-        b.carry.power.fill(Balance::MaxPower);
-        for (int i = 0; i < 200000 && !b.boss.bossHover; i++) {
-            driver.Step(0.05f);
-            b.carry.shield = b.carry.maxShield;
-        }
-        for (Slab* c : b.boss.cores) c->hp = c->maxHp = 1e30f;
-        for (int i = 0; i < 240; i++) Frame();
-    }
-
-    void Frame() {
-        b.carry.shield = b.carry.maxShield = 1e9f;
-        b.overdrive = 100;
-        while (static_cast<int>(b.pools.spikes.size()) < b.ShardCap()) {
-            const float x = 4 + 2.0f * static_cast<float>(b.pools.spikes.size() % 14);
-            const float y = 60 - 3.0f * static_cast<float>(b.pools.spikes.size() / 14);
-            if (!b.AddShard(0, x, y, {0, -3}, 1e9f, 1, 1, 0, 6, 0)) break;
-        }
-        if (topUp) FillPool(b);
-        driver.Frame(lumo::Frame);
-    }
-
-    Battle b;
-    BattleDriver driver;
-
-private:
-    static LevelData Level(bool doubleShards) {
-        LevelData L = LevelGen::Generate(50);
-        if (doubleShards) L.mut = L.mut | Mutator::DoubleShards;
-        return L;
-    }
-    bool topUp;
-};
 
 void RunMaxLoad(benchmark::State& state, bool doubleShards, bool topUp) {
     MaxLoad m(doubleShards, topUp);

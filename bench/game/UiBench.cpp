@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/AllocationCounter.h"
+#include "AllocationCounter.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"

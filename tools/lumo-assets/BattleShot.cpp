@@ -123,7 +123,7 @@ int BattleShot(const char* out, int argc, char** argv, int first) {
     if (stats) {
         std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
         std::printf("{\"drawCalls\":%d,\"worldDrawCalls\":%d,\"quads\":%d,\"particles\":%d,\"frameCpuMs\":%.3f}\n",
-                    st.drawCalls, st.drawCalls - st.blits, quads, particles, ms[ms.size() / 2]);
+                    st.drawCalls, st.worldDrawCalls, quads, particles, ms[ms.size() / 2]);
     } else {
         std::cout << "wrote " << out << " (" << w << "x" << h << ", level " << level << ", " << frames << " frames)\n";
     }

@@ -211,12 +211,14 @@ void DrawScene(const Camera& cam, const Matrix4& viewProj) {
         if (!shader) shader = Shader::Find("Sprites/Default");
         if (!shader) continue;
         const Matrix4 mvp = viewProj * r->GetNode()->WorldMatrix();
+        const int world = r->GetNode()->Layer() == 0 ? 1 : 0;
         if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
             Mesh* mesh = mr->GetMesh();
             if (!mesh || mesh->Triangles().empty()) continue;
             const int count = static_cast<int>(mesh->Triangles().size());
             for (int pass = 0; pass < shader->PassCount(); ++pass) {
                 s.building.drawCalls++;
+                s.building.worldDrawCalls += world;
                 s.building.triangles += count / 3;
                 if (!s.gl) continue;
                 GpuMesh& g = MeshSlot(mesh->InstanceId());
@@ -234,6 +236,7 @@ void DrawScene(const Camera& cam, const Matrix4& viewProj) {
             BuildSprite(*sr, *sp);
             for (int pass = 0; pass < shader->PassCount(); ++pass) {
                 s.building.drawCalls++;
+                s.building.worldDrawCalls += world;
                 s.building.triangles += static_cast<int>(s.si.size() / 3);
                 if (!s.gl) continue;
                 UploadMesh(s.scratch, s.sv, s.sc, s.suv, s.si, true);

@@ -52,7 +52,8 @@ void Blit(TextureBase* source, RenderTexture* destination, Material* material = 
 // Drawing statistics of the last RenderFrame (both backends).
 struct Stats {
     int cameras = 0;
-    int drawCalls = 0;
+    int drawCalls = 0;       // every draw: renderers and full-screen passes
+    int worldDrawCalls = 0;  // renderers on layer 0, the world's (canvases draw on layers of their own)
     int triangles = 0;
     int blits = 0;
     // False when the last frame was unchanged and not drawn again; the counts above are then

@@ -6,6 +6,18 @@
 
 namespace lumo {
 
+namespace {
+
+// Copies src into dst; storage grows by doubling, so a dynamic mesh whose size creeps up frame
+// after frame stops reallocating after a few frames.
+template <typename T>
+void CopyInto(std::vector<T>& dst, std::span<const T> src) {
+    if (src.size() > dst.capacity()) dst.reserve(std::max(src.size(), 2 * dst.capacity()));
+    dst.assign(src.begin(), src.end());
+}
+
+}  // namespace
+
 Mesh::Mesh(std::string n) : Asset(std::move(n)) {}
 
 Mesh* Mesh::Create(std::string name) { return Register(std::unique_ptr<Mesh>(new Mesh(std::move(name)))); }
@@ -19,17 +31,17 @@ void Mesh::Clear() {
 }
 
 void Mesh::SetVertices(std::span<const Vec3> v) {
-    vertices.assign(v.begin(), v.end());
+    CopyInto(vertices, v);
     ++version;
 }
 
 void Mesh::SetColors(std::span<const Color32> c) {
-    colors.assign(c.begin(), c.end());
+    CopyInto(colors, c);
     ++version;
 }
 
 void Mesh::SetUVs(std::span<const Vec2> uv) {
-    uvs.assign(uv.begin(), uv.end());
+    CopyInto(uvs, uv);
     ++version;
 }
 
@@ -44,7 +56,7 @@ void Mesh::SetTriangles(std::span<const uint32_t> idx) {
             return;
         }
     }
-    indices.assign(idx.begin(), idx.end() - static_cast<std::ptrdiff_t>(idx.size() % 3));
+    CopyInto(indices, idx.first(idx.size() - idx.size() % 3));
     ++version;
 }
 
