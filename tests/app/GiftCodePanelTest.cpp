@@ -19,17 +19,17 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/TextInput.h"
 #include "platform/PlatformFixture.h"
+#include "ui/Toast.h"
 
 namespace lumo::test {
 namespace {
 
 // The panel on a real canvas, against the fake host (behaviour) or the desktop host (pictures).
-// Toasts show as a plain label at the bottom: the toast host belongs to the application.
 class Panel : public PlatformTest {
 protected:
     static inline OffscreenContext* ctx = nullptr;
     Canvas* canvas = nullptr;
-    Label* toast = nullptr;
+    size_t toastsShown = 0;
 
     static void SetUpTestSuite() { ctx = OffscreenContext::Create(540, 1170).release(); }
     static void TearDownTestSuite() {
@@ -63,16 +63,6 @@ protected:
         title->alignment = TextAnchor::UpperCenter;
         title->margins.top = 260;
         title->color = {0, 0.898f, 1, 0.5f};
-        Node* t = Node::Create("ToastStandIn", c);
-        auto* trt = t->AddComponent<RectTransform>();
-        trt->SetAnchors({0.5f, 0}, {0.5f, 0});
-        trt->SetSizeDelta({980, 110});
-        trt->SetAnchoredPosition({0, 520});
-        toast = t->AddComponent<Label>();
-        toast->fontSize = 38;
-        toast->bold = true;
-        toast->alignment = TextAnchor::MiddleCenter;
-        toast->color = {1, 0.85f, 0.35f, 1};
     }
 
     void TearDown() override {
@@ -86,7 +76,12 @@ protected:
         ctx->RunFrames(n, 1.0f / 60, [&](int i) {
             TextInput::BeginFrame();  // as the window host does at the start of each frame
             if (before) before(i);
-            if (!root.toasts.empty()) toast->text = root.toasts.back().first;
+            // The application root hands its toasts to the toast host.
+            for (; toastsShown < root.toasts.size(); ++toastsShown) {
+                ToastOptions o;
+                o.mergeKey = root.toasts[toastsShown].second;
+                Toast::Show(root.toasts[toastsShown].first, o);
+            }
         });
     }
     void Type(const std::string& text) {
@@ -229,7 +224,7 @@ TEST_F(Panel, Pictures) {
             Frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        Frames(2);
+        Frames(45);  // the toast fades in
         EXPECT_EQ(root.toasts.back().first, expected);
         Shot(name);
     };
@@ -241,7 +236,7 @@ TEST_F(Panel, Pictures) {
     claimAndShoot("EMPTYBOX", "outcome_reward_invalid", "Redeem failed. Reward is invalid");
     p->Input()->SetText("   ");
     p->Claim()->Press();
-    Frames(2);
+    Frames(24);
     EXPECT_EQ(root.toasts.back().first, "Enter a gift code first");
     Shot("outcome_empty");
     EXPECT_EQ(SaveManager::Data().coins, SaveData::StartCoins + 500);
