@@ -101,12 +101,23 @@ void Pump(SDL_Window* window) {
     }
 }
 
-// The first window: the design size fitted into the usable area of the display it opens on.
-Size FirstWindow(const Config& config) {
+// The first window: the design size fitted into the usable area of the display it opens on,
+// centred there with the title bar's allowance above it (a centre on the whole display can put
+// the title bar under a panel or off the top).
+struct Placement {
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    Size size;
+};
+
+Placement FirstWindow(const Config& config) {
     const Size design{config.width, config.height};
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return design;
-    return FitWindow(design, {usable.w, usable.h}, TitleBarAllowance);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, design};
+    const Size size = FitWindow(design, {usable.w, usable.h}, TitleBarAllowance);
+    const int x = usable.x + std::max(0, (usable.w - size.width) / 2);
+    const int y = usable.y + TitleBarAllowance + std::max(0, (usable.h - TitleBarAllowance - size.height) / 2);
+    return {x, y, size};
 }
 
 // Sleeps most of the time left until the next frame, busy-waiting for at most a millisecond.
@@ -164,9 +175,8 @@ int Run(const Config& config, const std::function<void()>& onStart) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    const Size first = FirstWindow(config);
-    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          first.width, first.height,
+    const Placement first = FirstWindow(config);
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), first.x, first.y, first.size.width, first.size.height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         Log::Error(std::string("[App] cannot open a window: ") + SDL_GetError());
