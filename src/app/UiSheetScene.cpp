@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ScreenFit.h"
+#include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Camera.h"
@@ -21,6 +22,15 @@ namespace lumo::UiSheet {
 namespace {
 
 constexpr int CreditId = 1;
+
+// The back key closes the top dialog, as the application root will do.
+class BackKey : public Component {
+public:
+    void Update() override {
+        if (Input::GetKeyDown(Key::Escape))
+            if (Modal* top = Modal::Top()) top->Back();
+    }
+};
 
 Label* Caption(Node* parent, const std::string& text, Vec2 pos, float width = 1000) {
     Label* l = Ui::Text(parent, text, 26, Ui::Muted, TextAnchor::MiddleLeft);
@@ -107,6 +117,7 @@ Node* Build() {
 
     Node* root = Node::Create("[Sheet]");
     Node::Create("EventSystem", root)->AddComponent<PointerRouter>();
+    root->AddComponent<BackKey>();
     Node* canvasNode = Node::Create("Canvas", root);
     canvasNode->SetLayer(Ui::Layer);
     auto* canvas = canvasNode->AddComponent<Canvas>();

@@ -16,21 +16,16 @@
 #include "ui/CoinToast.h"
 #include "ui/Modal.h"
 #include "ui/Ui.h"
+#include "OffscreenSuite.h"
 
 namespace lumo {
 namespace {
 
-class Script : public ::testing::Test {
+class Script : public OffscreenSuite<270, 585> {
 protected:
-    static void SetUpTestSuite() { ctx = OffscreenContext::Create(270, 585).release(); }
-    static void TearDownTestSuite() {
-        Scene::ResetForTests();
-        Asset::DestroyAllForTests();
-        delete ctx;
-        ctx = nullptr;
-    }
     void SetUp() override {
-        if (!ctx) GTEST_SKIP() << "no GLES 3 offscreen context (EGL surfaceless Mesa) on this machine";
+        OffscreenSuite::SetUp();
+        if (!ctx) return;
         Scene::ResetForTests();
         Tweens::ResetForTests();
         Modal::ResetForTests();
@@ -45,11 +40,9 @@ protected:
         driver = std::make_unique<ScriptDriver>(*ctx, out);
         return driver->Run(in);
     }
-    static OffscreenContext* ctx;
     std::ostringstream out;
     std::unique_ptr<ScriptDriver> driver;
 };
-OffscreenContext* Script::ctx = nullptr;
 
 TEST_F(Script, ADialogOpensClosesByItsButtonAndByBack) {
     EXPECT_TRUE(Run(R"(# open the settings dialog and look inside

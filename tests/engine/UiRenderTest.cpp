@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "OffscreenSuite.h"
 
 namespace lumo {
 namespace {
@@ -19,18 +20,8 @@ namespace {
 constexpr int W = 108;
 constexpr int H = 192;
 
-class UiRender : public ::testing::Test {
+class UiRender : public OffscreenSuite<W, H> {
 protected:
-    static void SetUpTestSuite() { ctx = OffscreenContext::Create(W, H).release(); }
-    static void TearDownTestSuite() {
-        Scene::ResetForTests();
-        Asset::DestroyAllForTests();
-        delete ctx;
-        ctx = nullptr;
-    }
-    void SetUp() override {
-        if (!ctx) GTEST_SKIP() << "no GLES 3 offscreen context (EGL surfaceless Mesa) on this machine";
-    }
     void TearDown() override {
         Scene::ResetForTests();
         Tweens::ResetForTests();
@@ -56,9 +47,7 @@ protected:
         img->color = color;
         return img;
     }
-    static OffscreenContext* ctx;
 };
-OffscreenContext* UiRender::ctx = nullptr;
 
 TEST_F(UiRender, CameraCanvasCoversTheViewAndTheOverlayDrawsAboveIt) {
     Node* camNode = Node::Create("Main Camera");

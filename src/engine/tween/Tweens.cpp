@@ -340,25 +340,31 @@ void AdvanceSequence(uint32_t si, float dt) {
     if (LiveSeq(si, g)) FreeSequence(si);
 }
 
-uint32_t NewTweenSlot() {
+// Takes a free slot (growing the pool, with one log line, past its reserve) and resets it.
+template <typename Slot>
+uint32_t Take(std::vector<Slot>& slots, std::vector<uint32_t>& free, bool& warned, const char* what) {
     ReserveDefault();
-    Pool& p = P();
-    if (p.freeTweens.empty()) {
-        if (!p.warnedTweens) {
-            Log::Warning("[Tween] more than " + std::to_string(p.tweens.size()) + " tweens at once; growing the pool");
-            p.warnedTweens = true;
+    if (free.empty()) {
+        if (!warned) {
+            Log::Warning("[Tween] more than " + std::to_string(slots.size()) + " " + what + " at once; growing the pool");
+            warned = true;
         }
-        p.tweens.emplace_back();
-        p.freeTweens.push_back(static_cast<uint32_t>(p.tweens.size() - 1));
+        slots.emplace_back();
+        free.push_back(static_cast<uint32_t>(slots.size() - 1));
     }
-    const uint32_t i = p.freeTweens.back();
-    p.freeTweens.pop_back();
-    TweenSlot& t = p.tweens[i];
-    const uint32_t gen = t.gen;
-    t = TweenSlot{};
-    t.gen = gen;
-    t.used = true;
+    const uint32_t i = free.back();
+    free.pop_back();
+    Slot& slot = slots[i];
+    const uint32_t gen = slot.gen;
+    slot = Slot{};
+    slot.gen = gen;
+    slot.used = true;
     return i;
+}
+
+uint32_t NewTweenSlot() {
+    Pool& p = P();
+    return Take(p.tweens, p.freeTweens, p.warnedTweens, "tweens");
 }
 
 void CompleteNow(uint32_t i) {
@@ -587,24 +593,11 @@ Tween Callback(Node* target, std::function<void()> f) {
 
 Sequence NewSequence(Node* target) {
     if (target && target->IsDestroyed()) return {};
-    ReserveDefault();
     EnsureDriver();
     Pool& p = P();
-    if (p.freeSequences.empty()) {
-        if (!p.warnedSequences) {
-            Log::Warning("[Tween] more than " + std::to_string(p.sequences.size()) + " sequences at once; growing the pool");
-            p.warnedSequences = true;
-        }
-        p.sequences.emplace_back();
-        p.freeSequences.push_back(static_cast<uint32_t>(p.sequences.size() - 1));
-    }
-    const uint32_t i = p.freeSequences.back();
-    p.freeSequences.pop_back();
+    const uint32_t i = Take(p.sequences, p.freeSequences, p.warnedSequences, "sequences");
     SequenceSlot& s = p.sequences[i];
     const uint32_t gen = s.gen;
-    s = SequenceSlot{};
-    s.gen = gen;
-    s.used = true;
     s.target = target;
     Link(target);
     p.activeSequences.push_back({i, gen});
