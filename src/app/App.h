@@ -27,6 +27,10 @@ public:
     static constexpr float RefWidth = ScreenFit::RefWidth;
     static constexpr float UnitPx = RefWidth / ScreenFit::ViewWidth;  // canvas units per world unit
     static constexpr int EndlessLevel = 101;
+    static constexpr const char* Version = "1.0.0";
+
+    // Developer option (--autoaim): the game screen's battle aims itself, as the home screen's does.
+    static inline bool devAutoAim = false;
 
     Camera* Cam = nullptr;
     BattleView* Stage = nullptr;
@@ -67,6 +71,7 @@ public:
 
 private:
     void Back();
+    void AnswerFiles();
     RectTransform* NewScreenRect(const char* name);
     Node* rootNode = nullptr;
     uint64_t pauseToken = 0;

@@ -1,27 +1,38 @@
 // The desktop game: the SDL host running the application.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/App.h"
 #include "app/BattleDevMode.h"
 #include "app/GalleryScene.h"
 #include "app/ScriptDriver.h"
+#include "engine/core/EngineRandom.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/PngWriter.h"
 #include "engine/host/sdl/SdlHost.h"
+#include "platform/TarvoSdkBridge.h"
+#include "platform/desktop/DesktopHost.h"
+#include "shared/Log.h"
+#include "shared/Storage.h"
 
 namespace {
 
 void Usage(std::FILE* to) {
-    std::fputs("usage: lumoveldrix [--level N] [--seed S] [--autopilot] [--gallery] [--frames N] [--shot OUT.png]\n"
+    std::fputs("usage: lumoveldrix [--level N] [--autoaim] [--seed S] [--window WxH] [--dev-battle] [--gallery]\n"
+               "                   [--frames N] [--shot OUT.png] [--headless [--size WxH] --script FILE]\n"
                "  opens the game in a window (needs a display; under none, run it with xvfb-run)\n"
-               "  --level N       play level N (1..100; 101 = an endless wave), level 1 by default:\n"
+               "  --level N       straight into level N (1..100; 101 = endless mode), booked into the\n"
+               "                  save like any run (LUMO_DATA_DIR=folder keeps a scratch save)\n"
+               "  --autoaim       the game screen's battle aims itself\n"
+               "  --seed S        seeds the general random source (endless run seed, attract level)\n"
+               "  --window WxH    the first window's size (default 540x1170)\n"
+               "  --dev-battle    the bare battle view on --level, without screens or save:\n"
                "                  drag to aim, 1/2/3 EMP, freeze, orbital strike, space overdrive,\n"
                "                  R restart, N/P next/previous level, Esc quit\n"
-               "  --seed S        the endless wave's seed (default 1)\n"
-               "  --autopilot     let the auto-aim play\n"
-               "  --gallery       the look-at-everything gallery instead of a battle\n"
+               "  --gallery       the look-at-everything gallery instead of the game\n"
                "  --frames N      quit after N frames\n"
                "  --shot OUT.png  save the last frame as a PNG (after 120 frames unless --frames says)\n"
                "  --headless      no window: run the UI kit sheet offscreen at 1/60 s per frame and\n"
@@ -34,6 +45,7 @@ void Usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
     lumo::SdlHost::Config config;
     config.title = "LUMO VELDRIX";
     config.width = 540;
@@ -45,6 +57,10 @@ int main(int argc, char** argv) {
     bool headless = false;
     int headlessW = 1080, headlessH = 2340;
     std::string script;
+    bool devBattle = false;
+    int level = 0;
+    int seed = 0;
+    bool seeded = false;
     lumo::DevBattleOptions battle;
     auto intValue = [&](int& i, const char* name, long lo, long hi, int& out) {
         char* end = nullptr;
@@ -63,7 +79,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if ((arg == "--frames" || arg == "--shot" || arg == "--level" || arg == "--seed" || arg == "--size" ||
-             arg == "--script") &&
+             arg == "--script" || arg == "--window") &&
             i + 1 >= argc) {
             std::fprintf(stderr, "lumoveldrix: %s needs a value\n", arg.c_str());
             Usage(stderr);
@@ -80,11 +96,27 @@ int main(int argc, char** argv) {
         } else if (arg == "--shot") {
             shot = argv[++i];
         } else if (arg == "--level") {
-            if (!intValue(i, "--level", 1, 101, battle.level)) return 2;
+            if (!intValue(i, "--level", 1, 101, level)) return 2;
+            battle.level = level;
         } else if (arg == "--seed") {
-            if (!intValue(i, "--seed", -2147483647, 2147483647, battle.seed)) return 2;
-        } else if (arg == "--autopilot") {
+            if (!intValue(i, "--seed", -2147483647, 2147483647, seed)) return 2;
+            battle.seed = seed;
+            seeded = true;
+        } else if (arg == "--autoaim" || arg == "--autopilot") {
             battle.autopilot = true;
+            lumo::App::devAutoAim = true;
+        } else if (arg == "--window") {
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &tail) != 2 || w < 200 || h < 360 || w > 8192 || h > 8192) {
+                std::fprintf(stderr, "lumoveldrix: --window wants WIDTHxHEIGHT from 200x360 to 8192x8192, not '%s'\n",
+                             argv[i]);
+                return 2;
+            }
+            config.width = w;
+            config.height = h;
+        } else if (arg == "--dev-battle") {
+            devBattle = true;
         } else if (arg == "--gallery") {
             gallery = true;
         } else if (arg == "--headless") {
@@ -105,6 +137,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (seeded) lumo::EngineRandom::Seed(seed);
+    if (!gallery && !devBattle) lumo::DesktopSdk::DesktopHost::Register(lumo::TarvoSDK::TarvoSdkBridge::BridgeClassName);
     if (headless) {
         if (script.empty()) {
             std::fputs("lumoveldrix: --headless needs --script FILE\n", stderr);
@@ -112,19 +146,39 @@ int main(int argc, char** argv) {
         }
         return lumo::RunHeadless(headlessW, headlessH, script);
     }
-    if (!shot.empty()) {
-        if (config.maxFrames <= 0) config.maxFrames = 120;
-        config.onFrameRendered = [&](int frame) {
-            if (frame == config.maxFrames)
-                lumo::WritePng(shot, lumo::Graphics::NativeWidth(), lumo::Graphics::NativeHeight(),
-                               lumo::Graphics::ReadScreenPixels());
-        };
+    if (!gallery && !devBattle) {
+        const std::string prefs = lumo::SdlHost::PreferencesFolder("Lumo", "LUMO VELDRIX");
+        if (!prefs.empty()) lumo::Storage::SetDataFolder(prefs);
     }
+    if (!shot.empty() && config.maxFrames <= 0) config.maxFrames = 120;
+    std::chrono::steady_clock::time_point launchAt, built;
+    const auto sinceStart = [&](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - processStart).count();
+    };
+    config.onFrameRendered = [&](int frame) {
+        if (frame == 1 && !gallery && !devBattle) {
+            const auto now = std::chrono::steady_clock::now();
+            char line[160];
+            std::snprintf(line, sizeof line, "[App] first frame %.0f ms after start: window and context %.0f ms, ",
+                          sinceStart(now), sinceStart(launchAt));
+            lumo::Log::Info(line + lumo::App::StartupReport() + ", the first frame itself (font atlas, layout) " +
+                            std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(now - built).count())) +
+                            " ms");
+        }
+        if (!shot.empty() && frame == config.maxFrames)
+            lumo::WritePng(shot, lumo::Graphics::NativeWidth(), lumo::Graphics::NativeHeight(),
+                           lumo::Graphics::ReadScreenPixels());
+    };
     return lumo::SdlHost::Run(config, [&] {
         if (gallery) {
             lumo::Gallery::Build();
-        } else {
+        } else if (devBattle) {
             lumo::BuildDevBattle(battle);
+        } else {
+            launchAt = std::chrono::steady_clock::now();
+            lumo::App::Launch();
+            if (level > 0) lumo::App::I->StartLevel(level);
+            built = std::chrono::steady_clock::now();
         }
     });
 }

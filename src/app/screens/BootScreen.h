@@ -6,7 +6,7 @@
 namespace lumo {
 
 class Node;
-class TextLabel;
+class Label;
 
 // Shown from launch until the platform SDK has started: the logo on the clear colour, a status
 // line, and after a failed start a retry button.
@@ -19,7 +19,7 @@ public:
     void OnDestroy() override;
 
 private:
-    TextLabel* status = nullptr;
+    Label* status = nullptr;
     Node* retry = nullptr;
     uint64_t stateToken = 0;
 };

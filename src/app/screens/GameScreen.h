@@ -18,7 +18,7 @@ class BattleView;
 class Image;
 class Node;
 class RectTransform;
-class TextLabel;
+class Label;
 
 // The screen of one campaign level or one endless run: owns the running Battle (the root's
 // battle view steps and draws it), lays the HUD over it, turns touches into the gun's aim, books
@@ -45,7 +45,7 @@ public:
     int shownCombo = 0;
     int gatePopups = 0;
     int eggMaxed = 0;
-    TextLabel* comboWord = nullptr;
+    lumo::Label* comboWord = nullptr;
 
     bool Endless() const { return Level > 100; }
     // "SECTOR 07", "BOSS 10", or "WAVE 03" in endless mode.
@@ -61,7 +61,7 @@ public:
     void RefreshItems();
 
     // Call-outs and banners over the HUD, all on unscaled time.
-    TextLabel* Popup(const std::string& text, Color color, float size, Vec2 canvasPos, float hold);
+    lumo::Label* Popup(const std::string& text, Color color, float size, Vec2 canvasPos, float hold);
     void Banner(const std::string& title, const std::string& sub, Color color);
     void Intro();
     void OnFx(const Fx& f);
@@ -80,11 +80,11 @@ private:
     RectTransform* root = nullptr;
     RectTransform* popups = nullptr;
     RectTransform* chips = nullptr;
-    TextLabel* levelText = nullptr;
-    TextLabel* coinText = nullptr;
-    TextLabel* comboText = nullptr;
-    TextLabel* comboLabel = nullptr;
-    TextLabel* bossText = nullptr;
+    lumo::Label* levelText = nullptr;
+    lumo::Label* coinText = nullptr;
+    lumo::Label* comboText = nullptr;
+    lumo::Label* comboLabel = nullptr;
+    lumo::Label* bossText = nullptr;
     Image* progress = nullptr;
     Image* destroyBar = nullptr;
     Image* shieldBar = nullptr;
@@ -94,10 +94,11 @@ private:
     Image* danger = nullptr;
     Node* bossPlate = nullptr;
     Node* odButton = nullptr;
-    std::array<TextLabel*, 3> itemCounts{};
+    std::array<lumo::Label*, 3> itemCounts{};
     std::array<Node*, GateTypeCount> chipRoots{};
-    std::array<TextLabel*, GateTypeCount> chipLevels{};
+    std::array<lumo::Label*, GateTypeCount> chipLevels{};
     std::array<int, GateTypeCount> chipShown{};
+    int shownCoins = -1;
 };
 
 }  // namespace lumo

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -7,9 +8,11 @@
 
 namespace lumo {
 
+class Battle;
+class Button;
 class Node;
 class RectTransform;
-class TextLabel;
+class Label;
 
 // The main menu over a self-playing battle: logo, wallet and star totals, the level card with its
 // stepper, the play button and the upgrade, shop, gift-code and settings buttons. Listens to
@@ -17,6 +20,9 @@ class TextLabel;
 class HomeScreen : public Component {
 public:
     static constexpr float AttractRestart = 1.5f;  // unscaled seconds after an attract battle ends
+
+    HomeScreen();
+    ~HomeScreen() override;
 
     // Rewrites totals, level card, star row and stepper looks from the save and App::SelectedLevel.
     void Refresh();
@@ -39,14 +45,15 @@ public:
 private:
     void Build();
 
-    TextLabel* coins = nullptr;
-    TextLabel* starText = nullptr;
-    TextLabel* levelTitle = nullptr;
-    TextLabel* levelSub = nullptr;
-    Node* prev = nullptr;
-    Node* next = nullptr;
+    Label* coins = nullptr;
+    Label* starText = nullptr;
+    Label* levelTitle = nullptr;
+    Label* levelSub = nullptr;
+    Button* prev = nullptr;
+    Button* next = nullptr;
     Node* stars = nullptr;
     Node* card = nullptr;
+    std::unique_ptr<Battle> attract;
     float restart = 0;
     bool built = false;
     uint64_t inventoryToken = 0;

@@ -149,6 +149,17 @@ Size FitWindow(Size design, Size usable, int decoration) {
             std::max(1, static_cast<int>(static_cast<long>(h0) * num / den))};
 }
 
+std::string PreferencesFolder(const std::string& organisation, const std::string& application) {
+    char* path = SDL_GetPrefPath(organisation.c_str(), application.c_str());
+    if (!path) {
+        Log::Warning(std::string("[Host] no preferences folder: ") + SDL_GetError());
+        return {};
+    }
+    std::string folder = path;
+    SDL_free(path);
+    return folder;
+}
+
 int Run(const Config& config, const std::function<void()>& onStart) {
     if (config.targetFrameRate != 0) Application::SetTargetFrameRate(config.targetFrameRate);
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");

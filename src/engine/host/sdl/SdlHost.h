@@ -36,5 +36,9 @@ struct Size {
 };
 Size FitWindow(Size design, Size usable, int decoration);
 
+// The folder the platform keeps this user's data for the application in (created if missing), with
+// a trailing separator; empty (with a log line) when there is none.
+std::string PreferencesFolder(const std::string& organisation, const std::string& application);
+
 }  // namespace SdlHost
 }  // namespace lumo

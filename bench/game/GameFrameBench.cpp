@@ -1,0 +1,98 @@
+// The whole game frame on the CPU at the heaviest battle load: battle view, HUD refresh, UI
+// layout and batching, toasts and tweens, under the null graphics backend so GPU rasterisation
+// (software on this machine) is not counted. Reports allocations per frame, draw calls per frame
+// (world and HUD) and the peak RSS.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "app/App.h"
+#include "app/screens/GameScreen.h"
+#include "battle/Battle.h"
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/host/offscreen/OffscreenContext.h"
+#include "levels/GateType.h"
+#include "shared/Storage.h"
+
+namespace {
+std::atomic<long long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace lumo {
+namespace {
+
+// Level 10's big boss with a turret carrying every weapon at high power, after the wall has
+// scrolled far enough that bullets, bolts, missiles, orbs and hazards are all on screen.
+GameScreen* HeaviestBattle() {
+    App::devAutoAim = true;
+    App::Launch();
+    App::I->StartLevel(10);
+    auto* game = dynamic_cast<GameScreen*>(App::I->Current);
+    for (int i = 0; i < 4; ++i)
+        for (GateType g : {GateType::Multi, GateType::Rapid, GateType::Lightning, GateType::Laser, GateType::Missile,
+                           GateType::Shrapnel, GateType::Wingman, GateType::Plasma})
+            game->B->Grant(g);
+    for (int f = 0; f < 600 && game->B->state == BattleState::Playing; ++f) {
+        game->B->carry.shield = game->B->carry.maxShield;
+        Input::BeginFrame();
+        Application::Frame(1.0f / 60.0f);
+    }
+    return game;
+}
+
+void BM_GameFrameHeaviestBattle(benchmark::State& state) {
+    const std::string dir = (std::filesystem::temp_directory_path() / "lumo-bench-game").string();
+    std::filesystem::remove_all(dir);
+    Storage::SetDataFolder(dir);
+    auto ctx = OffscreenContext::Create(1080, 2340);
+    if (!ctx) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    Graphics::UseNullBackend();
+    GameScreen* game = HeaviestBattle();
+    long long frames = 0, allocs = 0, draws = 0;
+    for (auto _ : state) {
+        game->B->carry.shield = game->B->carry.maxShield;
+        const long long before = allocations.load(std::memory_order_relaxed);
+        Input::BeginFrame();
+        Application::Frame(1.0f / 60.0f);
+        allocs += allocations.load(std::memory_order_relaxed) - before;
+        draws += Graphics::LastFrameStats().drawCalls;
+        ++frames;
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    state.counters["draw_calls"] = static_cast<double>(draws) / static_cast<double>(frames);
+    state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    App::Shutdown();
+    ctx.reset();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GameFrameHeaviestBattle)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
+}  // namespace lumo

@@ -1,0 +1,219 @@
+#include "app/App.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/GiftCodePanel.h"
+#include "app/StageCamera.h"
+#include "app/dialogs/Modals.h"
+#include "app/screens/BootScreen.h"
+#include "app/screens/GameScreen.h"
+#include "app/screens/HomeScreen.h"
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
+#include "engine/core/Node.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TextRequest.h"
+#include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/ToastOptions.h"
+#include "platform/SdkBootstrap.h"
+#include "progress/SaveManager.h"
+#include "shared/Log.h"
+#include "shared/MathUtil.h"
+#include "ui/CoinToast.h"
+#include "ui/Modal.h"
+#include "ui/Toast.h"
+#include "ui/Ui.h"
+#include "view/PostFx.h"
+#include "view/Sfx.h"
+#include "view/TexGen.h"
+#include "view/battle/BattleView.h"
+
+namespace lumo {
+
+namespace {
+
+// Packaged files read on a worker thread; the root answers them from its frame, so a caller is
+// never called back from inside its own request.
+struct PendingFile {
+    std::shared_ptr<TextRequest> request;
+    std::function<void(const TarvoSDK::AppRoot::FileAnswer&)> done;
+};
+std::vector<PendingFile> pendingFiles;
+
+}  // namespace
+
+void App::Launch() {
+    if (I) return;
+    Node* root = Node::Create("[App]");
+    Scene::MarkPersistent(root);
+    I = root->AddComponent<App>();
+    I->rootNode = root;
+    I->Build();
+    TarvoSDK::SdkBootstrap::Install(*I);
+    I->ShowBoot();
+    TarvoSDK::SdkBootstrap::Begin();
+}
+
+int App::MaxLevel() { return Clamp(SaveManager::Data().level, 1, EndlessLevel); }
+
+void App::Build() {
+    Application::SetTargetFrameRate(60);
+    const ScreenFit::Resolution res = ScreenFit::Cap(Graphics::NativeWidth(), Graphics::NativeHeight());
+    if (res.reduced) Graphics::SetResolution(res.width, res.height);
+    // Vertical sync and multi-sampling are host settings here, both off; the desktop never sleeps
+    // the screen while the window has focus.
+    Tweens::Reserve(400, 100);
+    Ui::SetArt({[](std::string_view name) { return TexGen::Icon(name); }, [] { return TexGen::Dot(); },
+                [] { return TexGen::White(); }, [](std::string_view sound) { Sfx::Play(sound); }});
+
+    Cam = Camera::Main();
+    if (!Cam) {
+        Cam = Node::Create("Main Camera", rootNode)->AddComponent<Camera>();
+        Cam->MakeMain();
+    }
+    Cam->clearFlags = CameraClear::SolidColor;
+    Cam->backgroundColor = Ui::Bg;
+    Cam->allowHdr = false;
+    Cam->allowMsaa = false;
+    Cam->nearClip = 0.1f;
+    Cam->farClip = 50;
+    CanvasHeight = StageCamera::Apply(*Cam).canvasHeight;
+
+    Node* canvasNode = Node::Create("Canvas", rootNode);
+    auto* canvas = canvasNode->AddComponent<Canvas>();
+    canvas->worldCamera = Cam;
+    canvas->sortingOrder = 100;
+    canvas->referenceResolution = {RefWidth, 1920};
+    canvas->matchWidthOrHeight = 0;
+    ScreenLayer = Ui::Stretch(Ui::Rect("Screens", canvasNode), 0);
+    ModalLayer = Ui::Stretch(Ui::Rect("Modals", canvasNode), 0);
+    Modal::SetLayer(ModalLayer);
+
+    SaveManager::Load();
+    CoinToast::Install();
+    Sfx::Init(rootNode);
+    Stage = BattleView::Create(rootNode, Cam);
+    SelectedLevel = MaxLevel();
+
+    pauseToken = Application::Paused().Add([](bool paused) { TarvoSDK::SdkBootstrap::OnHostPause(paused); });
+    quitToken = Application::Quitting().Add([] { TarvoSDK::SdkBootstrap::OnHostQuit(); });
+}
+
+RectTransform* App::NewScreenRect(const char* name) {
+    return Ui::Stretch(Ui::Rect(name, ScreenLayer->GetNode()), 0);
+}
+
+void App::ShowBoot() {
+    Clear();
+    if (Stage) Stage->End();
+    Current = NewScreenRect("Boot")->GetNode()->AddComponent<BootScreen>();
+}
+
+void App::ShowHome() {
+    Clear();
+    SelectedLevel = Clamp(SelectedLevel, 1, MaxLevel());
+    Current = NewScreenRect("Home")->GetNode()->AddComponent<HomeScreen>();
+}
+
+void App::StartLevel(int level) {
+    Clear();
+    SelectedLevel = level;
+    auto* game = NewScreenRect("Game")->GetNode()->AddComponent<GameScreen>();
+    Current = game;
+    game->Begin(level);
+}
+
+void App::Clear() {
+    if (Current) {
+        // The old screen's node leaves the layer now, so the new one is its only child from here.
+        Node* old = Current->GetNode();
+        Current = nullptr;
+        old->SetActive(false);
+        Scene::Destroy(old);
+    }
+    Modal::CloseAll();
+    PostFx::Paused = false;
+    if (PostFx::I) PostFx::I->ResetTime();
+}
+
+bool App::IsBootScreenShowing() const { return dynamic_cast<BootScreen*>(Current) != nullptr; }
+
+void App::ShowToast(const std::string& text, const std::string& mergeKey) {
+    ToastOptions options;
+    options.mergeKey = mergeKey;
+    Toast::Show(text, options);
+}
+
+void App::HideAllToasts() { Toast::HideAll(); }
+
+void App::CloseGiftCodePanel() { GiftCodePanel::Close(); }
+
+void App::MarkBackHandled() { BackHandledFrame = Time::FrameCount(); }
+
+void App::ReadPackagedFile(const std::string& relativePath, int timeoutMs,
+                           std::function<void(const FileAnswer&)> done) {
+    pendingFiles.push_back({Resources::RequestText(relativePath, timeoutMs), std::move(done)});
+}
+
+void App::AnswerFiles() {
+    for (size_t i = 0; i < pendingFiles.size();) {
+        if (!pendingFiles[i].request->Done()) {
+            ++i;
+            continue;
+        }
+        PendingFile p = std::move(pendingFiles[i]);
+        pendingFiles.erase(pendingFiles.begin() + static_cast<std::ptrdiff_t>(i));
+        FileAnswer answer;
+        answer.ok = p.request->Ok();
+        if (answer.ok) answer.text = p.request->Text();
+        else answer.error = p.request->Error();
+        if (p.done) p.done(answer);
+    }
+}
+
+void App::Update() {
+    if (!pendingFiles.empty()) AnswerFiles();
+    if (Input::GetKeyDown(Key::Escape)) Back();
+}
+
+void App::Back() {
+    if (BackHandledFrame == Time::FrameCount()) return;
+    if (IsBootScreenShowing()) return;
+    if (Modal* top = Modal::Top()) {
+        top->Back();
+        return;
+    }
+    if (auto* game = dynamic_cast<GameScreen*>(Current)) {
+        game->Pause();
+        return;
+    }
+    if (dynamic_cast<HomeScreen*>(Current)) Modals::Quit();
+}
+
+void App::OnDestroy() {
+    Application::Paused().Remove(pauseToken);
+    Application::Quitting().Remove(quitToken);
+    if (I == this) I = nullptr;
+}
+
+void App::Shutdown() {
+    if (!I) return;
+    TarvoSDK::SdkBootstrap::OnHostQuit();
+    Node* root = I->rootNode;
+    I->Clear();
+    Scene::Destroy(root);
+    Scene::FlushDestroyed();
+    I = nullptr;
+    BackHandledFrame = -1;
+    pendingFiles.clear();
+}
+
+}  // namespace lumo

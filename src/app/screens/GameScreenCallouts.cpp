@@ -1,0 +1,163 @@
+// The game screen's call-outs and banners, and its reaction to the battle's effect events.
+#include <cstdio>
+
+#include "app/App.h"
+#include "app/screens/ScreenKit.h"
+#include "app/screens/GameScreen.h"
+#include "app/screens/Labels.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Label.h"
+#include "levels/Endless.h"
+#include "levels/LevelGen.h"
+#include "shared/MathUtil.h"
+#include "ui/Ui.h"
+#include "view/Sfx.h"
+#include "view/battle/BattleView.h"
+
+namespace lumo {
+
+const std::array<std::string, GateTypeCount> GameScreen::GateNames = {
+    "MULTISHOT", "RAPID FIRE", "CHAIN LIGHTNING", "PRISM LASER", "SWARM MISSILE",
+    "PIERCE ROUND", "SHIELD CELL", "SHRAPNEL", "WINGMEN", "PLASMA ORB"};
+
+namespace {
+
+
+// "-2.5" or "-3": at most one decimal.
+std::string HurtText(float a) {
+    const float r = RoundHalfEven(a * 10) / 10;
+    char buf[32];
+    if (r == static_cast<float>(static_cast<int>(r))) std::snprintf(buf, sizeof buf, "-%d", static_cast<int>(r));
+    else std::snprintf(buf, sizeof buf, "-%.1f", static_cast<double>(r));
+    return buf;
+}
+
+const char* ComboWord(int n) {
+    if (n >= 800) return "GODLIKE!";
+    if (n >= 400) return "UNSTOPPABLE!";
+    if (n >= 200) return "RAMPAGE!";
+    if (n >= 100) return "SHREDDER!";
+    if (n >= 50) return "BREAKER!";
+    return "NICE!";
+}
+
+}  // namespace
+
+lumo::Label* GameScreen::Popup(const std::string& text, Color color, float size, Vec2 canvasPos, float hold) {
+    lumo::Label* label = Ui::Text(popups->GetNode(), text, size, color, TextAnchor::MiddleCenter);
+    Node* n = label->GetNode();
+    Ui::Place(RectOf(n), {0, 0}, canvasPos, {1000, size * 1.3f});
+    n->localScale = {0.3f, 0.3f, 1};
+    Tweens::NewSequence(n)
+        .SetUnscaled()
+        .Append(Tweens::Scale(n, {1.15f, 1.15f, 1}, 0.12f).SetEase(Ease::OutCubic))
+        .Append(Tweens::Scale(n, {1, 1, 1}, 0.08f))
+        .AppendInterval(hold * 0.6f)
+        .Append(Tweens::MoveY(n, canvasPos.y + 90, hold * 0.4f).SetEase(Ease::InCubic))
+        .Join(Tweens::Fade(label, 0, hold * 0.4f))
+        .OnComplete([this, n, label] {
+            if (comboWord == label) comboWord = nullptr;
+            Scene::Destroy(n);
+        });
+    return label;
+}
+
+void GameScreen::Banner(const std::string& title, const std::string& sub, Color color) {
+    RectTransform* plate = Ui::Place(Ui::Plate(popups->GetNode(), "Banner", color, 0.82f), {0.5f, 0.5f}, {0, 260},
+                                     {1080, 230});
+    Node* n = plate->GetNode();
+    lumo::Label* t = Ui::Text(n, title, 104, ScreenKit::Whiter(color, 0.4f), TextAnchor::MiddleCenter);
+    Ui::Place(RectOf(t->GetNode()), {0.5f, 0.5f}, {0, 30}, {1000, 120});
+    lumo::Label* s = Ui::Text(n, sub, 38, ScreenKit::White, TextAnchor::MiddleCenter);
+    Ui::Place(RectOf(s->GetNode()), {0.5f, 0.5f}, {0, -66}, {1000, 50});
+    s->characterSpacing = 16;
+    n->localScale.y = 0;
+    Tweens::NewSequence(n)
+        .SetUnscaled()
+        .Append(Tweens::ScaleY(n, 1, 0.18f).SetEase(Ease::OutBack))
+        .AppendInterval(1.3f)
+        .Append(Tweens::ScaleY(n, 0, 0.15f))
+        .OnComplete([n] { Scene::Destroy(n); });
+}
+
+void GameScreen::Intro() {
+    if (Endless()) {
+        const std::string sub = B->L.mut != Mutator::None ? Endless::MutatorName(B->L.mut)
+                                                           : LevelGen::ChapterNames[B->L.chapter];
+        Banner(Labels::Wave(Wave), sub, B->L.big ? Ui::Red : Ui::Magenta);
+    } else if (B->L.big) {
+        Banner("BOSS SECTOR " + Labels::TwoDigits(Level), B->L.title, Ui::Red);
+    } else {
+        Banner("SECTOR " + Labels::TwoDigits(Level), LevelGen::ChapterOf(Level), Ui::Cyan);
+    }
+}
+
+void GameScreen::PopChip(int gate) {
+    if (gate < 0 || gate >= GateTypeCount) return;
+    Node* chip = chipRoots[gate];
+    Tweens::Kill(chip);
+    chip->localScale = {1.6f, 1.6f, 1};
+    Tweens::Scale(chip, {1, 1, 1}, 0.35f).SetEase(Ease::OutBack);
+}
+
+void GameScreen::OnFx(const Fx& f) {
+    const float h = H();
+    const float y = f.y * App::UnitPx;
+    switch (f.type) {
+        case FxType::GateBreak: {
+            const int gate = static_cast<int>(f.a);
+            if (gate < 0 || gate >= GateTypeCount) return;
+            float at = Clamp(y, 700.0f, h - 600);
+            if (gatePopups % 2 == 1) at += 100;
+            Popup(GateNames[gate], ScreenKit::Whiter(Color::FromBytes(BattleView::Palette()[static_cast<size_t>(f.tint) % BattleView::Palette().size()]), 0.35f), 78, {540, at}, 1);
+            ++gatePopups;
+            PopChip(gate);
+            break;
+        }
+        case FxType::Hurt: Popup(HurtText(f.a), Ui::Red, 60, {540, 420}, 0.6f); break;
+        case FxType::Coin:
+            Popup("+" + std::to_string(static_cast<int>(f.a)), Ui::Gold, 34, {f.x * App::UnitPx, y}, 0.5f);
+            break;
+        case FxType::BossDeath: Popup("CORE SHATTERED", ScreenKit::White, 110, {540, h * 0.55f}, 2); break;
+        case FxType::Combo: {
+            const int n = static_cast<int>(f.a);
+            if (comboWord) {
+                Tweens::Kill(comboWord->GetNode());
+                comboWord->GetNode()->SetActive(false);
+                Scene::Destroy(comboWord->GetNode());
+                comboWord = nullptr;
+            }
+            const bool big = n >= 200;
+            comboWord = Popup(ComboWord(n), big ? Ui::Magenta : Ui::Yellow, big ? 100.0f : 76.0f, {540, h * 0.66f}, 0.8f);
+            break;
+        }
+        case FxType::Ready: Popup("OVERDRIVE READY", Ui::Magenta, 60, {540, 420}, 1); break;
+        case FxType::Interrupt:
+            if (f.tint == 9) Popup("GUARD DOWN!", Ui::Blue, 80, {540, h * 0.6f}, 1.1f);
+            else Popup("STAGGERED!  x2 DAMAGE", Ui::Yellow, 80, {540, h * 0.6f}, 1.1f);
+            break;
+        case FxType::PhaseShift:
+            Popup("PHASE " + std::to_string(static_cast<int>(f.a) + 1), Ui::Red, 120, {540, h * 0.58f}, 1.2f);
+            break;
+        case FxType::ChargeFire: Popup("DIRECT HIT", Ui::Red, 70, {540, 700}, 0.8f); break;
+        case FxType::Egg: {
+            const int cal = static_cast<int>(f.a);
+            std::string text;
+            if (B->carry.caliber >= 4 && f.a >= 4) text = eggMaxed++ == 0 ? "CALIBER " + std::to_string(cal) + " MAX" : "+300";
+            else text = "CALIBER " + std::to_string(cal) + (f.a >= 4 ? " MAX" : " UP");
+            Popup(text, {1, 0.93f, 0.6f, 1}, 70, {540, Clamp(y, 600.0f, h - 600)}, 0.9f);
+            break;
+        }
+        case FxType::OverdriveOff: Sfx::MusicPitch(1); break;
+        case FxType::BossArrive:
+            Banner(B->L.big ? "WARNING" : "INTRUDER", B->L.title + " ONLINE", B->L.big ? Ui::Red : Ui::Orange);
+            if (bossPlate) bossPlate->SetActive(true);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace lumo
