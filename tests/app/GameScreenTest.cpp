@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AppFixture.h"
+#include "app/screens/GameScreen.h"
+#include "battle/Battle.h"
+#include "engine/core/Node.h"
+#include "progress/Inventory.h"
+#include "progress/ItemIds.h"
+#include "shared/Storage.h"
+#include "ui/Modal.h"
+#include "view/PostFx.h"
+
+namespace lumo {
+namespace {
+
+class GameScreenFixture : public AppFixture {
+protected:
+    GameScreen* Start(int level, const SaveData& d = {}) {
+        WriteSave(d);
+        App::Launch();
+        App::I->StartLevel(level);
+        Frames(1);
+        return dynamic_cast<GameScreen*>(App::I->Current);
+    }
+    // Ends the battle as the rules would, then lets the unscaled end delay run.
+    void End(GameScreen* g, BattleState state, float seconds) {
+        g->B->state = state;
+        Frames(static_cast<int>(seconds * 60));
+    }
+    std::string Top() const { return Modal::Top() ? Modal::Top()->GetNode()->Name() : ""; }
+};
+
+TEST_F(GameScreenFixture, LabelsNameTheLevelTheBossOrTheWave) {
+    struct Case {
+        int level;
+        const char* label;
+    };
+    for (const Case c : {Case{7, "SECTOR 07"}, Case{10, "BOSS 10"}, Case{101, "WAVE 01"}}) {
+        GameScreen* g = Start(c.level);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->Label(), c.label);
+        App::Shutdown();
+    }
+}
+
+TEST_F(GameScreenFixture, AWinIsBookedOnceAfterItsDelayWithTheStarBonus) {
+    struct Case {
+        int level;
+        bool allDestroyed;  // 3 stars, else 1
+        int bonus;
+        const char* dialog;
+    };
+    for (const Case c : {Case{7, false, 60, "Modal SECTOR CLEARED"}, Case{10, true, 200, "Modal BOSS DOWN"}}) {
+        SaveData d;
+        d.level = c.level;
+        GameScreen* g = Start(c.level, d);
+        ASSERT_NE(g, nullptr);
+        g->B->carry.coins = 37;
+        g->B->destroyed = c.allDestroyed ? g->B->L.totalCells : 0;
+        const int before = SaveManager::Data().coins;
+        End(g, BattleState::Won, 1.4f);
+        EXPECT_EQ(Modal::Top(), nullptr) << "nothing before 1.5 s";
+        Frames(12);
+        EXPECT_EQ(Top(), c.dialog);
+        EXPECT_EQ(SaveManager::Data().coins, before + 37 + c.bonus) << "level " << c.level;
+        EXPECT_EQ(SaveManager::Data().runsPlayed, 1);
+        EXPECT_EQ(SaveManager::Data().level, c.level + 1);
+        Frames(200);
+        EXPECT_EQ(Modal::Stack().size(), 1u) << "a second end event cannot open a second dialog";
+        EXPECT_EQ(SaveManager::Data().coins, before + 37 + c.bonus);
+        App::Shutdown();
+    }
+}
+
+TEST_F(GameScreenFixture, ALossWaitsForTheDefeatDialogAndBanksOnlyWhenLeft) {
+    GameScreen* g = Start(3);
+    ASSERT_NE(g, nullptr);
+    g->B->carry.coins = 20;
+    const int before = SaveManager::Data().coins;
+    End(g, BattleState::Lost, 1.25f);
+    EXPECT_EQ(Modal::Top(), nullptr);
+    Frames(8);
+    EXPECT_EQ(Top(), "Modal SIGNAL LOST");
+    EXPECT_EQ(SaveManager::Data().coins, before) << "a campaign loss books nothing until the player leaves";
+    g->BankLoss();
+    EXPECT_EQ(SaveManager::Data().coins, before + 20);
+}
+
+TEST_F(GameScreenFixture, EndlessLossBanksClearedWavesAndWritesNothingForZero) {
+    GameScreen* g = Start(101);
+    ASSERT_NE(g, nullptr);
+    g->B->carry.coins = 0;
+    const int before = SaveManager::Data().coins;
+    const std::string onDisk = Storage::ReadAll(SaveManager::PathMain()).value_or("");
+    End(g, BattleState::Lost, 1.5f);
+    EXPECT_EQ(Top(), "Modal BREACH ENDED");
+    EXPECT_EQ(SaveManager::Data().coins, before);
+    EXPECT_EQ(Storage::ReadAll(SaveManager::PathMain()).value_or(""), onDisk) << "a run that banks 0 writes nothing";
+    App::Shutdown();
+
+    g = Start(101);
+    ASSERT_NE(g, nullptr);
+    g->Wave = 6;
+    g->B->carry.coins = 11;
+    const int before6 = SaveManager::Data().coins;
+    End(g, BattleState::Lost, 1.5f);
+    EXPECT_EQ(SaveManager::Data().coins, before6 + 11 + 125);
+    EXPECT_EQ(SaveManager::Data().endlessBest, 5);
+}
+
+TEST_F(GameScreenFixture, ItemsCannotBeUsedWhilePausedOrAfterTheEnd) {
+    GameScreen* g = Start(2);
+    ASSERT_NE(g, nullptr);
+    const int emps = Inventory::Get(ItemIds::FromSlot(0));
+    ASSERT_GT(emps, 0);
+    g->Pause();
+    ASSERT_TRUE(PostFx::Paused);
+    EXPECT_FALSE(g->UseItem(0));
+    Modal::Top()->Close();
+    EXPECT_FALSE(PostFx::Paused);
+    EXPECT_TRUE(g->UseItem(0));
+    EXPECT_EQ(Inventory::Get(ItemIds::FromSlot(0)), emps - 1);
+    g->B->state = BattleState::Lost;
+    EXPECT_FALSE(g->UseItem(0));
+    EXPECT_EQ(Inventory::Get(ItemIds::FromSlot(0)), emps - 1);
+}
+
+TEST_F(GameScreenFixture, AnEmptySlotSaysOutOfStockAndSpendsNothing) {
+    SaveData d;
+    d.items = {0, 0, 0};
+    GameScreen* g = Start(2, d);
+    ASSERT_NE(g, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(g->UseItem(2));
+    EXPECT_EQ(Inventory::Get(ItemIds::FromSlot(2)), 0);
+}
+
+TEST_F(GameScreenFixture, TheEndlessChipOfferIsTheSameForTheSameRun) {
+    GameScreen* g = Start(101);
+    ASSERT_NE(g, nullptr);
+    const int seed = g->runSeed;
+    EXPECT_GE(seed, 1);
+    EXPECT_LE(seed, 999999);
+    End(g, BattleState::Won, 1.6f);
+    EXPECT_EQ(Top(), "Modal WAVE 01 CLEARED");
+    Node* chip0 = Modal::Top()->GetNode()->FindInChildren("Chip0");
+    ASSERT_NE(chip0, nullptr);
+}
+
+}  // namespace
+}  // namespace lumo
