@@ -23,7 +23,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/ToastOptions.h"
+#include "engine/dispatch/MainThreadDispatcher.h"
+#include "platform/CloudSave.h"
+#include "platform/GiftCodeService.h"
+#include "platform/SdkAccount.h"
 #include "platform/SdkBootstrap.h"
+#include "platform/SdkTimers.h"
+#include "platform/TarvoSdkBridge.h"
+#include "progress/Inventory.h"
 #include "progress/SaveManager.h"
 #include "shared/Log.h"
 #include "shared/MathUtil.h"
@@ -207,10 +214,24 @@ void App::OnDestroy() {
 void App::Shutdown() {
     if (!I) return;
     TarvoSDK::SdkBootstrap::OnHostQuit();
-    Node* root = I->rootNode;
     I->Clear();
-    Scene::Destroy(root);
-    Scene::FlushDestroyed();
+    // Everything the running game keeps outside the root goes too, so a new Launch reads the data
+    // folder afresh as a cold start would. Host classes registered with the interop seam stay.
+    TarvoSDK::GiftCodeService::ResetForTests();
+    TarvoSDK::SdkBootstrap::ResetForTests();
+    TarvoSDK::TarvoSdkBridge::ResetForTests();
+    TarvoSDK::CloudSave::ResetForTests();
+    TarvoSDK::SdkAccount::ResetForTests();
+    TarvoSDK::SdkTimers::ResetForTests();
+    MainThreadDispatcher::ResetForTests();
+    Scene::ResetForTests();
+    Modal::ResetForTests();
+    Tweens::ResetForTests();
+    Ui::ResetForTests();
+    PostFx::ResetForTests();
+    Sfx::ResetForTests();
+    SaveManager::ResetForTests();
+    Inventory::ResetForTests();
     I = nullptr;
     BackHandledFrame = -1;
     pendingFiles.clear();
