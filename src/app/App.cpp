@@ -1,10 +1,12 @@
 #include "app/App.h"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "app/GiftCodePanel.h"
+#include "app/dialogs/GiftCodePanel.h"
 #include "app/StageCamera.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/BootScreen.h"
@@ -31,6 +33,7 @@
 #include "platform/SdkTimers.h"
 #include "platform/TarvoSdkBridge.h"
 #include "progress/Inventory.h"
+#include "progress/ItemIds.h"
 #include "progress/SaveManager.h"
 #include "shared/Log.h"
 #include "shared/MathUtil.h"
@@ -71,6 +74,23 @@ void App::Launch() {
 
 int App::MaxLevel() { return Clamp(SaveManager::Data().level, 1, EndlessLevel); }
 
+void App::Timed(const char* what, const std::function<void()>& step) {
+    const auto t0 = std::chrono::steady_clock::now();
+    step();
+    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
+    startup.push_back({what, ms.count()});
+}
+
+std::string App::StartupReport() {
+    std::string out;
+    for (const auto& [what, ms] : startup) {
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%s %.0f ms", out.empty() ? "" : ", ", what, ms);
+        out += part;
+    }
+    return out;
+}
+
 void App::Build() {
     Application::SetTargetFrameRate(60);
     const ScreenFit::Resolution res = ScreenFit::Cap(Graphics::NativeWidth(), Graphics::NativeHeight());
@@ -104,10 +124,17 @@ void App::Build() {
     ModalLayer = Ui::Stretch(Ui::Rect("Modals", canvasNode), 0);
     Modal::SetLayer(ModalLayer);
 
-    SaveManager::Load();
-    CoinToast::Install();
-    Sfx::Init(rootNode);
-    Stage = BattleView::Create(rootNode, Cam);
+    Timed("save", [] { SaveManager::Load(); });
+    CoinToast::Install(ItemIds::Coin, [](CoinToast::Handler h) {
+        Inventory::Changed.Add([h](const ItemChange& c) { h(c.itemId, c.oldValue, c.newValue); });
+    });
+    Timed("audio synthesis", [this] { Sfx::Init(rootNode); });
+    // The view never reads the save: the switches are handed over now and whenever the record is
+    // replaced (a cloud restore).
+    const auto applySound = [] { Sfx::SetSettings({SaveManager::Data().sound, SaveManager::Data().music}); };
+    applySound();
+    replacedToken = SaveManager::Replaced.Add(applySound);
+    Timed("battle view and textures", [this] { Stage = BattleView::Create(rootNode, Cam); });
     SelectedLevel = MaxLevel();
 
     pauseToken = Application::Paused().Add([](bool paused) { TarvoSDK::SdkBootstrap::OnHostPause(paused); });
@@ -161,7 +188,7 @@ void App::ShowToast(const std::string& text, const std::string& mergeKey) {
 
 void App::HideAllToasts() { Toast::HideAll(); }
 
-void App::CloseGiftCodePanel() { GiftCodePanel::Close(); }
+void App::CloseGiftCodePanel() { GiftCodePanel::CloseIfOpen(); }
 
 void App::MarkBackHandled() { BackHandledFrame = Time::FrameCount(); }
 
@@ -207,6 +234,7 @@ void App::Back() {
 
 void App::OnDestroy() {
     Application::Paused().Remove(pauseToken);
+    SaveManager::Replaced.Remove(replacedToken);
     Application::Quitting().Remove(quitToken);
     if (I == this) I = nullptr;
 }
@@ -226,6 +254,7 @@ void App::Shutdown() {
     MainThreadDispatcher::ResetForTests();
     Scene::ResetForTests();
     Modal::ResetForTests();
+    CoinToast::ResetForTests();
     Tweens::ResetForTests();
     Ui::ResetForTests();
     PostFx::ResetForTests();

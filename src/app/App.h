@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/ScreenFit.h"
 #include "engine/core/Component.h"
@@ -69,13 +71,19 @@ public:
     // process: the scripted driver's restart and the tests use it.
     static void Shutdown();
 
+    // Where the start-up went: the slow steps of Build with their milliseconds, in order.
+    static std::string StartupReport();
+
 private:
     void Back();
     void AnswerFiles();
+    static void Timed(const char* what, const std::function<void()>& step);
+    static inline std::vector<std::pair<const char*, double>> startup;
     RectTransform* NewScreenRect(const char* name);
     Node* rootNode = nullptr;
     uint64_t pauseToken = 0;
     uint64_t quitToken = 0;
+    uint64_t replacedToken = 0;
 };
 
 }  // namespace lumo

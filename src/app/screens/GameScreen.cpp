@@ -32,7 +32,10 @@
 namespace lumo {
 
 const std::array<std::string, 3> GameScreen::ItemIcons = {"Emp", "Freeze", "Orbital"};
-const std::array<Color, 3> GameScreen::ItemColors = {Ui::Cyan, Ui::Blue, Ui::Magenta};
+const std::array<Color, 3>& GameScreen::ItemColors() {
+    static const std::array<Color, 3> colors = {Ui::Cyan, Ui::Blue, Ui::Magenta};
+    return colors;
+}
 
 namespace {
 
@@ -141,7 +144,7 @@ void GameScreen::BuildHud() {
     chips = Ui::Place(Ui::Rect("Chips", r), {0, 1}, {70, -300}, {110, 100});
     for (int g = 0; g < GateTypeCount; ++g) {
         const Color c = Color::FromBytes(BattleView::Palette()[LevelGen::GateTint(static_cast<GateType>(g))]);
-        RectTransform* chip = Ui::Place(Ui::Plate(chips->GetNode(), "Chip" + std::to_string(g), c, 0.75f),
+        RectTransform* chip = Ui::Place(Ui::Plate(chips->GetNode(), ScreenKit::With("Chip", g), c, 0.75f),
                                         {0.5f, 0.5f}, {0, 0}, {104, 96});
         Ui::Place(RectOf(Ui::Icon(chip->GetNode(), GateTypeName(static_cast<GateType>(g)), 62, ScreenKit::Whiter(c, 0.3f))
                              ->GetNode()),
@@ -165,9 +168,9 @@ void GameScreen::BuildHud() {
     shieldBar = Bar(shield, {0.5f, 0.5f}, {26, 0}, {250, 16}, Ui::A(Ui::Blue, 0.2f), ScreenKit::Whiter(Ui::Blue, 0.4f));
 
     for (int slot = 0; slot < 3; ++slot) {
-        const Color c = ItemColors[slot];
+        const Color c = ItemColors()[slot];
         Button* item = Ui::Button(r, "", c, [this, slot] { UseItem(slot); }, 46, false);
-        item->GetNode()->SetName("Item" + std::to_string(slot));
+        item->GetNode()->SetName(ScreenKit::With("Item", slot));
         Ui::Place(RectOf(item->GetNode()), {0, 0}, {84, 110 + 148.0f * static_cast<float>(slot)}, {136, 136});
         Ui::Place(RectOf(Ui::Icon(item->GetNode(), ItemIcons[slot], 84, ScreenKit::Whiter(c, 0.3f))->GetNode()), {0.5f, 0.5f},
                   {0, 6}, {84, 84});
@@ -194,7 +197,7 @@ void GameScreen::BuildHud() {
 
 void GameScreen::RefreshItems() {
     for (int slot = 0; slot < 3; ++slot)
-        if (itemCounts[slot]) itemCounts[slot]->text = "x" + std::to_string(Inventory::Get(ItemIds::FromSlot(slot)));
+        if (itemCounts[slot]) itemCounts[slot]->text = ScreenKit::With("x", Inventory::Get(ItemIds::FromSlot(slot)));
 }
 
 void GameScreen::Update() {
@@ -237,7 +240,7 @@ void GameScreen::Refresh(float dt) {
         comboText->GetNode()->SetActive(true);
         comboLabel->GetNode()->SetActive(true);
         if (b.combo != shownCombo) {
-            comboText->text = "x" + std::to_string(b.combo);
+            comboText->text = ScreenKit::With("x", b.combo);
             comboText->color = b.combo >= 200 ? Ui::Magenta : b.combo < 50 ? Ui::Yellow : Ui::Orange;
             comboText->GetNode()->localScale = {1.25f, 1.25f, 1};
         }
@@ -354,7 +357,7 @@ bool GameScreen::UseItem(int slot) {
         if (slot == 0) B->UseEmp();
         else if (slot == 1) B->UseFreeze();
         else B->UseOrbital();
-        Popup(Names[slot], ItemColors[slot], 84, {540, H() * 0.52f}, 1.1f);
+        Popup(Names[slot], ItemColors()[slot], 84, {540, H() * 0.52f}, 1.1f);
         RefreshItems();
         return true;
     }

@@ -32,7 +32,9 @@ public:
 
     static const std::array<std::string, GateTypeCount> GateNames;
     static const std::array<std::string, 3> ItemIcons;
-    static const std::array<Color, 3> ItemColors;
+    // The palette is read from text when the UI kit starts, so this is a function, not a table
+    // initialised before it.
+    static const std::array<Color, 3>& ItemColors();
 
     std::unique_ptr<Battle> B;
     int Level = 1;

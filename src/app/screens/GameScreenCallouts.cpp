@@ -119,7 +119,7 @@ void GameScreen::OnFx(const Fx& f) {
         }
         case FxType::Hurt: Popup(HurtText(f.a), Ui::Red, 60, {540, 420}, 0.6f); break;
         case FxType::Coin:
-            Popup("+" + std::to_string(static_cast<int>(f.a)), Ui::Gold, 34, {f.x * App::UnitPx, y}, 0.5f);
+            Popup(ScreenKit::With("+", static_cast<int>(f.a)), Ui::Gold, 34, {f.x * App::UnitPx, y}, 0.5f);
             break;
         case FxType::BossDeath: Popup("CORE SHATTERED", ScreenKit::White, 110, {540, h * 0.55f}, 2); break;
         case FxType::Combo: {
@@ -140,14 +140,14 @@ void GameScreen::OnFx(const Fx& f) {
             else Popup("STAGGERED!  x2 DAMAGE", Ui::Yellow, 80, {540, h * 0.6f}, 1.1f);
             break;
         case FxType::PhaseShift:
-            Popup("PHASE " + std::to_string(static_cast<int>(f.a) + 1), Ui::Red, 120, {540, h * 0.58f}, 1.2f);
+            Popup(ScreenKit::With("PHASE ", static_cast<int>(f.a) + 1), Ui::Red, 120, {540, h * 0.58f}, 1.2f);
             break;
         case FxType::ChargeFire: Popup("DIRECT HIT", Ui::Red, 70, {540, 700}, 0.8f); break;
         case FxType::Egg: {
             const int cal = static_cast<int>(f.a);
             std::string text;
             if (B->carry.caliber >= 4 && f.a >= 4) text = eggMaxed++ == 0 ? "CALIBER " + std::to_string(cal) + " MAX" : "+300";
-            else text = "CALIBER " + std::to_string(cal) + (f.a >= 4 ? " MAX" : " UP");
+            else text = ScreenKit::With("CALIBER ", cal) + (f.a >= 4 ? " MAX" : " UP");
             Popup(text, {1, 0.93f, 0.6f, 1}, 70, {540, Clamp(y, 600.0f, h - 600)}, 0.9f);
             break;
         }

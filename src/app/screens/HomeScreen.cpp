@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/screens/ScreenKit.h"
-#include "app/GiftCodePanel.h"
+#include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/Labels.h"
 #include "battle/Battle.h"
@@ -160,7 +160,7 @@ void HomeScreen::Refresh() {
     const bool boss = !endless && LevelGen::IsBoss(s);
     levelTitle->text = Title(s);
     levelTitle->color = endless ? ScreenKit::Whiter(Ui::Magenta, 0.3f) : boss ? ScreenKit::Whiter(Ui::Red, 0.3f) : ScreenKit::White;
-    if (endless) levelSub->text = d.endlessBest <= 0 ? "BREACH" : "BEST WAVE " + std::to_string(d.endlessBest);
+    if (endless) levelSub->text = d.endlessBest <= 0 ? "BREACH" : ScreenKit::With("BEST WAVE ", d.endlessBest);
     else levelSub->text = boss ? LevelGen::BossName(s) : LevelGen::ChapterOf(s);
 
     int earned = 0;
