@@ -5,13 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "app/App.h"
+#include "AllocationCounter.h"
 #include "app/screens/GameScreen.h"
 #include "battle/Battle.h"
 #include "engine/core/Application.h"
@@ -20,25 +18,6 @@
 #include "engine/host/offscreen/OffscreenContext.h"
 #include "levels/GateType.h"
 #include "shared/Storage.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace lumo {
 namespace {
@@ -76,10 +55,10 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     long long frames = 0, allocs = 0, draws = 0;
     for (auto _ : state) {
         game->B->carry.shield = game->B->carry.maxShield;
-        const long long before = allocations.load(std::memory_order_relaxed);
+        const long long before = AllocationCount();
         Input::BeginFrame();
         Application::Frame(1.0f / 60.0f);
-        allocs += allocations.load(std::memory_order_relaxed) - before;
+        allocs += AllocationCount() - before;
         draws += Graphics::LastFrameStats().drawCalls;
         ++frames;
     }

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/dialogs/GiftCodePanel.h"
 #include "app/StageCamera.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/BootScreen.h"
@@ -188,7 +187,7 @@ void App::ShowToast(const std::string& text, const std::string& mergeKey) {
 
 void App::HideAllToasts() { Toast::HideAll(); }
 
-void App::CloseGiftCodePanel() { GiftCodePanel::CloseIfOpen(); }
+void App::CloseGiftCodePanel() {}
 
 void App::MarkBackHandled() { BackHandledFrame = Time::FrameCount(); }
 

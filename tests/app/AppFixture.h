@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/host/offscreen/OffscreenContext.h"
 #include "platform/TarvoSdkBridge.h"
 #include "platform/desktop/DesktopHost.h"
@@ -30,6 +31,8 @@ protected:
         ctx = OffscreenContext::Create(540, 1170);
         if (!ctx) GTEST_SKIP() << "no offscreen GLES 3 context";
         DesktopSdk::DesktopHost::Register(TarvoSDK::TarvoSdkBridge::BridgeClassName);
+        // The logic under test needs no pixels; drawing them in software would take most of the time.
+        Graphics::UseNullBackend();
     }
 
     void TearDown() override {

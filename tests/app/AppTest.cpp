@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "AppFixture.h"
 #include "app/screens/BootScreen.h"
@@ -17,9 +19,11 @@
 namespace lumo {
 
 bool AppFixture::UntilHome(int maxFrames) {
+    // The host answers on its own threads in real time.
     for (int i = 0; i < maxFrames; ++i) {
         if (dynamic_cast<HomeScreen*>(App::I->Current)) return true;
         Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return dynamic_cast<HomeScreen*>(App::I->Current) != nullptr;
 }
@@ -95,10 +99,11 @@ TEST_F(AppRoot, BackKeyFollowsTheScreenAndTheTopDialog) {
     EXPECT_EQ(Modal::Top(), nullptr);
     EXPECT_FALSE(PostFx::Paused) << "back on the pause dialog resumes";
 
-    // Another component consumed the key in this frame: the root leaves it alone.
+    // Another component consumed the key in this frame (the one about to run): the root leaves it.
     ctx->RunFrames(1, 1.0f / 60.0f, [](int) {
         Input::FeedKey(Key::Escape, true);
-        App::BackHandledFrame = Time::FrameCount();
+        App::I->MarkBackHandled();
+        ++App::BackHandledFrame;
     });
     EXPECT_EQ(Modal::Top(), nullptr);
 }

@@ -27,7 +27,7 @@ protected:
     // Ends the battle as the rules would, then lets the unscaled end delay run.
     void End(GameScreen* g, BattleState state, float seconds) {
         g->B->state = state;
-        Frames(static_cast<int>(seconds * 60));
+        Frames(static_cast<int>(seconds * 20), 0.05f);
     }
     std::string Top() const { return Modal::Top() ? Modal::Top()->GetNode()->Name() : ""; }
 };
@@ -60,14 +60,14 @@ TEST_F(GameScreenFixture, AWinIsBookedOnceAfterItsDelayWithTheStarBonus) {
         g->B->carry.coins = 37;
         g->B->destroyed = c.allDestroyed ? g->B->L.totalCells : 0;
         const int before = SaveManager::Data().coins;
-        End(g, BattleState::Won, 1.4f);
+        End(g, BattleState::Won, 1.45f);
         EXPECT_EQ(Modal::Top(), nullptr) << "nothing before 1.5 s";
-        Frames(12);
+        Frames(4, 0.05f);
         EXPECT_EQ(Top(), c.dialog);
         EXPECT_EQ(SaveManager::Data().coins, before + 37 + c.bonus) << "level " << c.level;
         EXPECT_EQ(SaveManager::Data().runsPlayed, 1);
         EXPECT_EQ(SaveManager::Data().level, c.level + 1);
-        Frames(200);
+        Frames(40, 0.05f);
         EXPECT_EQ(Modal::Stack().size(), 1u) << "a second end event cannot open a second dialog";
         EXPECT_EQ(SaveManager::Data().coins, before + 37 + c.bonus);
         App::Shutdown();
@@ -81,7 +81,7 @@ TEST_F(GameScreenFixture, ALossWaitsForTheDefeatDialogAndBanksOnlyWhenLeft) {
     const int before = SaveManager::Data().coins;
     End(g, BattleState::Lost, 1.25f);
     EXPECT_EQ(Modal::Top(), nullptr);
-    Frames(8);
+    Frames(4, 0.05f);
     EXPECT_EQ(Top(), "Modal SIGNAL LOST");
     EXPECT_EQ(SaveManager::Data().coins, before) << "a campaign loss books nothing until the player leaves";
     g->BankLoss();

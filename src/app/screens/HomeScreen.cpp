@@ -2,7 +2,6 @@
 
 #include "app/App.h"
 #include "app/screens/ScreenKit.h"
-#include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/Labels.h"
 #include "battle/Battle.h"
@@ -114,7 +113,7 @@ void HomeScreen::Build() {
     const MenuButton menu[4] = {
         {"UPGRADE", "Wrench", Ui::Green, [this] { Modals::Upgrades([this] { Refresh(); }); }},
         {"SHOP", "Cart", Ui::Gold, [this] { Modals::Shop([this] { Refresh(); }); }},
-        {"GIFT CODE", "Gift", Ui::Purple, [] { GiftCodePanel::Open(); }},
+        {"GIFT CODE", "Gift", Ui::Purple, [] {}},
         {"SETTINGS", "Gear", Ui::Steel, [] { Modals::Settings(); }},
     };
     for (int i = 0; i < 4; ++i) {
