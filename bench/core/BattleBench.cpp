@@ -40,6 +40,8 @@ void ReportAllocations(benchmark::State& state, long long before) {
                                                        benchmark::Counter::kAvgIterations);
 }
 
+// One Update (and dropping its events) with the bullet pool refilled after every step, against
+// the dense wall: the cost of 900 bullets all hitting cells, with no boss, shards or weapons.
 void BM_BattleUpdateFullPoolDenseWall(benchmark::State& state) {
     Battle b(DenseWall(), {});
     b.scroll = b.ViewTop + 1 - 10;  // row 0 at y 10

@@ -40,8 +40,8 @@ Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carried)
     tier = Balance::TurretTier(lo);
     // One point buffer for every bolt that can be alive at once, each long enough for the longest
     // chain these perks allow (the muzzle, then every cell visited).
-    const size_t boltPoints = static_cast<size_t>(Balance::LightningChains(Balance::MaxPower) +
-                                                  std::max(0, perks->chainsAdd) + 2);
+    const size_t boltPoints =
+        static_cast<size_t>(Balance::LightningChains(Balance::MaxPower) + std::max(0, perks->chainsAdd) + 2);
     pools.boltPool.resize(pools.bolts.capacity());
     for (std::vector<Vec2>& pts : pools.boltPool) pts.reserve(boltPoints);
 
@@ -312,8 +312,7 @@ uint64_t Battle::StateHash() const {
     f.Array(L.tint);
     f.Array(L.slab);
     for (const Slab& s : L.slabs) {
-        f.Values(s.id, s.x, s.y, s.w, s.h, s.kind, s.gate, s.hp, s.maxHp, s.timer, s.alive, s.regrown,
-                 s.heat);
+        f.Values(s.id, s.x, s.y, s.w, s.h, s.kind, s.gate, s.hp, s.maxHp, s.timer, s.alive, s.regrown, s.heat);
     }
     // The generator's whole state: its fields are 32-bit integers, so its bytes are its value.
     static_assert(std::has_unique_object_representations_v<Random>);
@@ -321,8 +320,8 @@ uint64_t Battle::StateHash() const {
 
     f.Values(state, time, aim, scroll, lowRow, endTimer, bossDying);
 
-    f.Values(carry.power, carry.caliber, carry.shield, carry.maxShield, carry.charge, carry.coins,
-             carry.bestCombo, carry.score);
+    f.Values(carry.power, carry.caliber, carry.shield, carry.maxShield, carry.charge, carry.coins, carry.bestCombo,
+             carry.score);
 
     f.Values(hurtFlash, freeze, overdrive, readyAnnounced, destroyed, remaining, coinFrac, combo, comboTimer,
              lastMilestone, healCount);
@@ -337,8 +336,7 @@ uint64_t Battle::StateHash() const {
     }
     f.Value(pools.spikes.size());
     for (const Spike& s : pools.spikes) {
-        f.Values(s.x, s.y, s.vx, s.vy, s.hp, s.dmg, s.r, s.delay, s.homing, s.wob, s.phase, s.y0, s.kind,
-                 s.tint);
+        f.Values(s.x, s.y, s.vx, s.vy, s.hp, s.dmg, s.r, s.delay, s.homing, s.wob, s.phase, s.y0, s.kind, s.tint);
     }
     f.Value(pools.missiles.size());
     for (const Missile& m : pools.missiles) f.Values(m.x, m.y, m.vx, m.vy, m.life, m.tc, m.tr);
@@ -349,8 +347,8 @@ uint64_t Battle::StateHash() const {
     f.Value(pools.strikes.size());
     for (const Strike& s : pools.strikes) f.Values(s.t, s.col);
 
-    f.Values(cd.fireCd, cd.boltCd, cd.missileCd, cd.laserCd, cd.laserTickCd, cd.laserTime, cd.plasmaCd,
-             cd.wingCd, cd.wingTurn, cd.wingAim, cd.cellTick, cd.turretCd, cd.meteorCd);
+    f.Values(cd.fireCd, cd.boltCd, cd.missileCd, cd.laserCd, cd.laserTickCd, cd.laserTime, cd.plasmaCd, cd.wingCd,
+             cd.wingTurn, cd.wingAim, cd.cellTick, cd.turretCd, cd.meteorCd);
 
     // Slabs by id: the pointers differ from run to run, the slabs they name do not.
     const auto id = [](const Slab* s) { return s ? s->id : -1; };
@@ -358,10 +356,10 @@ uint64_t Battle::StateHash() const {
     for (const Slab* s : boss.cores) f.Value(id(s));
     f.Value(boss.guards.size());
     for (const Slab* s : boss.guards) f.Value(id(s));
-    f.Values(boss.bossHover, boss.hoverY, boss.bossPhase, boss.bossTime, boss.stun, boss.bossX,
-             boss.bossApplied, boss.bossShift, boss.bossDir, boss.slamState, boss.slamming, boss.slamDealt,
-             boss.guardDown, id(boss.twinOpen), boss.twinT, boss.bossBlink, boss.blinkT, boss.rotorT,
-             boss.rotorPos, boss.masonT, boss.pincerT);
+    f.Values(boss.bossHover, boss.hoverY, boss.bossPhase, boss.bossTime, boss.stun, boss.bossX, boss.bossApplied,
+             boss.bossShift, boss.bossDir, boss.slamState, boss.slamming, boss.slamDealt, boss.guardDown,
+             id(boss.twinOpen), boss.twinT, boss.bossBlink, boss.blinkT, boss.rotorT, boss.rotorPos, boss.masonT,
+             boss.pincerT);
     f.Values(boss.tSpike, boss.tSide, boss.tTop, boss.tDrone, boss.tCharge, boss.tSlam, boss.tMine, boss.tCluster,
              boss.tWave, boss.volley);
     f.Array(boss.shellKind);

@@ -147,7 +147,8 @@ void Battle::BossUpdate(float dt) {
     }
     // A second charge orb waits (the timer stays run out) until the first one is gone.
     if (Has(Mod::Charge) && Due(boss.tCharge, step) &&
-        std::none_of(pools.spikes.begin(), pools.spikes.end(), [](const Spike& s) { return s.kind == ChargeOrbKind; })) {
+        std::none_of(pools.spikes.begin(), pools.spikes.end(),
+                     [](const Spike& s) { return s.kind == ChargeOrbKind; })) {
         boss.tCharge = 9;
         if (!SpawnCharge()) boss.tCharge = 1;
     }
@@ -157,7 +158,8 @@ void Battle::BossUpdate(float dt) {
         if (boss.twinT >= Balance::TwinSwap) {
             boss.twinT = 0;
             const int n = static_cast<int>(boss.cores.size());
-            const int living = static_cast<int>(std::count_if(boss.cores.begin(), boss.cores.end(), [](const Slab* c) { return c->alive; }));
+            const int living = static_cast<int>(
+                std::count_if(boss.cores.begin(), boss.cores.end(), [](const Slab* c) { return c->alive; }));
             if (living >= 2) {
                 const auto at = std::find(boss.cores.begin(), boss.cores.end(), boss.twinOpen);
                 Slab* next = nullptr;

@@ -16,9 +16,10 @@ void Battle::Fire(float dt) {
     if (cd.fireCd > 0) return;
 
     const bool od = overdrive > 0;
-    const float interval = Balance::FireMul(loadout.fireLv) * 0.105f * perks->fireMul *
-                           Pow(Balance::RapidFactor, static_cast<float>(carry.power[static_cast<int>(GateType::Rapid)])) *
-                           (od ? Balance::OverdriveFireMul : 1.0f);
+    const float interval =
+        Balance::FireMul(loadout.fireLv) * 0.105f * perks->fireMul *
+        Pow(Balance::RapidFactor, static_cast<float>(carry.power[static_cast<int>(GateType::Rapid)])) *
+        (od ? Balance::OverdriveFireMul : 1.0f);
     cd.fireCd += interval;
 
     const Vec2 d = AimDir();
@@ -26,7 +27,8 @@ void Battle::Fire(float dt) {
     const float w = BarrelWidth();
     const Vec2 p{Cos(aim), -Sin(aim)};
     const int n = carry.power[static_cast<int>(GateType::Multi)] + (od ? 2 : 0);
-    const float damage = (od ? 1.5f : 1.0f) * perks->dmgMul * Balance::DamageMul(loadout.dmgLv) * (1 + 0.3f * carry.caliber);
+    const float damage =
+        (od ? 1.5f : 1.0f) * perks->dmgMul * Balance::DamageMul(loadout.dmgLv) * (1 + 0.3f * carry.caliber);
     const int pierce = carry.power[static_cast<int>(GateType::Pierce)] + perks->pierceAdd + (od ? 1 : 0);
     const Vec2 muzzle = Gun() + d * m;
 
@@ -190,8 +192,8 @@ bool Battle::Damage(int c, int r, float dmg) {
     if (k == CellKind::Fuse) {
         if (L.hp[idx] > 0.75f) {
             L.hp[idx] = 0.5f;  // lit; further hits change nothing
-            pools.pending.push_back(Pending{dmg >= 5 ? 0.3f : Balance::FuseTime, c + 0.5f, r + 0.5f, Balance::FuseRadius,
-                                      Balance::FuseDamage, idx, true});
+            pools.pending.push_back(Pending{dmg >= 5 ? 0.3f : Balance::FuseTime, c + 0.5f, r + 0.5f,
+                                            Balance::FuseRadius, Balance::FuseDamage, idx, true});
             const Vec2 at = CellCentre(c, r);
             Emit(FxType::Warn, at.x, at.y, 3, 2.5f);
         }
@@ -259,7 +261,8 @@ void Battle::KillCell(int i) {
         carry.shield = std::min(carry.maxShield, carry.shield + 1);
     }
     if (overdrive <= 0) {
-        carry.charge = std::min(Balance::OverdriveNeed, carry.charge + Balance::ChargeMul(loadout.chargeLv) * perks->chargeMul);
+        carry.charge =
+            std::min(Balance::OverdriveNeed, carry.charge + Balance::ChargeMul(loadout.chargeLv) * perks->chargeMul);
     }
     if (carry.charge >= Balance::OverdriveNeed && overdrive <= 0 && !readyAnnounced) {
         readyAnnounced = true;
@@ -288,7 +291,7 @@ void Battle::KillCell(int i) {
             break;
         case CellKind::Bomb:
             pools.pending.push_back(Pending{0.07f, c + 0.5f, r + 0.5f, Balance::BombRadius * perks->bombMul,
-                                      Balance::BombDamage, -1, false});
+                                            Balance::BombDamage, -1, false});
             break;
         default:
             break;
@@ -333,7 +336,8 @@ void Battle::KillSlab(Slab& s) {
     for (int i = 0; i < blasts; i++) {
         const float u1 = static_cast<float>(rng.NextDouble());
         const float u2 = static_cast<float>(rng.NextDouble());
-        pools.pending.push_back(Pending{0.05f + 0.07f * i, 1 + 34 * u1, L.bossRow + L.bossH * u2, 6.5f, 100000000.0f, -1, false});
+        pools.pending.push_back(
+            Pending{0.05f + 0.07f * i, 1 + 34 * u1, L.bossRow + L.bossH * u2, 6.5f, 100000000.0f, -1, false});
     }
     if (L.big) {
         carry.score += 5000;
@@ -391,8 +395,9 @@ void Battle::Shatter(const Bullet& b, int c, int r) {
     for (int i = 0; i <= last && pools.bulletCount < Balance::MaxBullets; i++) {
         const float v = static_cast<float>(rng.NextDouble());
         const float angle = base + (i - last / 2.0f) * 0.55f + (v - 0.5f) * 0.2f;
-        pools.bullets[pools.bulletCount++] = Bullet{at.x, at.y, Sin(angle) * 48, std::fabs(Cos(angle)) * 48, b.dmg, lv / 2,
-                                        LevelData::Index(c, r), false, true};
+        pools.bullets[pools.bulletCount++] =
+            Bullet{at.x,  at.y, Sin(angle) * 48, std::fabs(Cos(angle)) * 48, b.dmg, lv / 2, LevelData::Index(c, r),
+                   false, true};
     }
 }
 

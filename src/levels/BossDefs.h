@@ -2,8 +2,8 @@
 #include <array>
 #include <span>
 
-#include "levels/Mod.h"
 #include "levels/BossDef.h"
+#include "levels/Mod.h"
 
 namespace lumo {
 

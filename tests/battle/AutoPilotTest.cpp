@@ -53,8 +53,8 @@ TEST(AutoPilotAngle, StraightUpIsZeroAndTheAngleIsLimited) {
 
 TEST(AutoPilotShards, ChargeOrbAboveTheLineIsAlwaysChosen) {
     auto b = MakeBattle(EmptyLevel());
-    b->pools.spikes.push_back(Shard(0, 18, 12));         // much nearer the gun
-    b->pools.spikes.push_back(Shard(4, 30, 50, 2.5f));   // the charge orb, winding up
+    b->pools.spikes.push_back(Shard(0, 18, 12));        // much nearer the gun
+    b->pools.spikes.push_back(Shard(4, 30, 50, 2.5f));  // the charge orb, winding up
     ExpectPoint(AutoPilot::Pick(*b, 0), {30, 50});
 }
 
@@ -70,7 +70,7 @@ TEST(AutoPilotShards, ShardsBelowTheLineAreIgnored) {
 
 TEST(AutoPilotShards, MovingShardsAreLedWaitingOnesPenalised) {
     auto b = MakeBattle(EmptyLevel());
-    b->pools.spikes.push_back(Shard(0, 18, 17, 0.5f));             // distance 10 + 12 for waiting
+    b->pools.spikes.push_back(Shard(0, 18, 17, 0.5f));              // distance 10 + 12 for waiting
     b->pools.spikes.push_back(Shard(0, 18 + 9, 19, 0, {10, -20}));  // distance 15
     ExpectPoint(AutoPilot::Pick(*b, 0), {27 + 1.2f, 19 - 2.4f});
 

@@ -172,7 +172,8 @@ TEST(Laser, ATickHitsTheShardsOnEachBeamLine) {
         b->Laser(0.01f);
         const float tick = 2 * (1 + 0.45f * c.level);
         for (int k = 0; k < 4; k++) {
-            EXPECT_FLOAT_EQ(b->pools.spikes[k].hp, c.hit[k] ? 1000 - tick : 1000) << "level " << c.level << " shard " << k;
+            EXPECT_FLOAT_EQ(b->pools.spikes[k].hp, c.hit[k] ? 1000 - tick : 1000)
+                << "level " << c.level << " shard " << k;
         }
     }
 }

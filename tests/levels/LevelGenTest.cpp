@@ -442,7 +442,8 @@ TEST_P(BossShape, RowsCoresAndGenerators) {
     EXPECT_EQ(ld.bossH, c.rows);
     EXPECT_EQ(ld.bossSpan, ld.big ? 5 : 11);
     const float S = ld.startHp;
-    const float coreHp = (ld.big ? BossDef::BigCoreHp : BossDef::MiniCoreHp) * S * ld.def.hp / static_cast<float>(c.cores);
+    const float coreHp =
+        (ld.big ? BossDef::BigCoreHp : BossDef::MiniCoreHp) * S * ld.def.hp / static_cast<float>(c.cores);
     int cores = 0, gens = 0;
     std::set<char16_t> keys;
     for (const Slab& s : ld.slabs) {

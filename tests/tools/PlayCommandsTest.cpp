@@ -95,7 +95,8 @@ TEST(PlayCommands, TheSummaryGivesStarsOnlyForAWin) {
 }
 
 TEST(PlayCommands, TheCampaignTableAndDemoTellTheSameTruth) {
-    const Result table = RunSim(RunCampaignCommand, {"campaign", "--autopilot", "--from", "50", "--to", "50", "--seconds", "60", "--json"});
+    const Result table = RunSim(RunCampaignCommand,
+                                {"campaign", "--autopilot", "--from", "50", "--to", "50", "--seconds", "60", "--json"});
     ASSERT_EQ(table.rc, 0) << table.err;
     const auto row = nlohmann::json::parse(table.out);
     EXPECT_EQ(row["state"], "Lost");
@@ -111,8 +112,8 @@ TEST(PlayCommands, TheCampaignTableAndDemoTellTheSameTruth) {
 
 // The largest seed wraps in the endless arithmetic instead of overflowing, and still plays.
 TEST(PlayCommands, TheLargestSeedPlaysAnEndlessRun) {
-    const Result r = RunSim(RunEndlessCommand, {"endless", "2147483647", "--waves", "2", "--autopilot", "--loadout",
-                                             "25,25,25,25"});
+    const Result r =
+        RunSim(RunEndlessCommand, {"endless", "2147483647", "--waves", "2", "--autopilot", "--loadout", "25,25,25,25"});
     ASSERT_EQ(r.rc, 0) << r.err;
     std::istringstream lines(r.out);
     std::string line;

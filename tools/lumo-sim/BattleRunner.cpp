@@ -53,7 +53,9 @@ std::string ParseLoadout(const std::string& text, Loadout& lo) {
     int v[4];
     if (parts.size() != 4) return "--loadout takes DMG,FIRE,SHIELD,CHARGE";
     for (int i = 0; i < 4; i++) {
-        if (!ParseInt(parts[i], v[i]) || v[i] < 0 || v[i] > 25) return "--loadout levels are 0..25: " + text;
+        if (!ParseInt(parts[i], v[i]) || v[i] < 0 || v[i] > Balance::UpgradeMax) {
+            return "--loadout levels are 0.." + std::to_string(Balance::UpgradeMax) + ": " + text;
+        }
     }
     lo.dmgLv = v[0];
     lo.fireLv = v[1];

@@ -169,7 +169,8 @@ int RunDemoCommand(int argc, char** argv) {
     float nextStatus = 5;
     const RunOutcome run = RunBattle(b, o, [&](const Battle& battle, const Fx& f) {
         if (battle.time >= nextStatus) {
-            std::printf("[%6.1fs] progress %3d%%  shield %4.1f/%-4.1f  score %7" PRId64 "  combo %3d  destroyed %3.0f%%\n",
+            std::printf("[%6.1fs] progress %3d%%  shield %4.1f/%-4.1f  score %7" PRId64
+                        "  combo %3d  destroyed %3.0f%%\n",
                         battle.time, static_cast<int>(battle.Progress() * 100), battle.carry.shield,
                         battle.carry.maxShield, battle.carry.score, battle.combo, battle.DestroyedShare() * 100);
             nextStatus += 5;
@@ -221,13 +222,15 @@ int RunCampaignCommand(int argc, char** argv) {
             AppendJsonString(out, StateName(b.state));
             out += ",\"stars\":" + std::to_string(EarnedStars(b)) + ",\"time\":";
             AppendFloat(out, b.time);
-            out += ",\"score\":" + std::to_string(b.carry.score) + ",\"coins\":" + std::to_string(b.carry.coins) + ",\"destroyedShare\":";
+            out += ",\"score\":" + std::to_string(b.carry.score) + ",\"coins\":" + std::to_string(b.carry.coins) +
+                   ",\"destroyedShare\":";
             AppendFloat(out, b.DestroyedShare());
             out += '}';
             std::printf("%s\n", out.c_str());
         } else {
             std::printf("%5d  %-24s %-6s %5d %7.1fs %9" PRId64 " %7d %8.1f%%\n", level, b.L.title.c_str(),
-                        StateName(b.state), EarnedStars(b), b.time, b.carry.score, b.carry.coins, b.DestroyedShare() * 100);
+                        StateName(b.state), EarnedStars(b), b.time, b.carry.score, b.carry.coins,
+                        b.DestroyedShare() * 100);
         }
         if (!run.error.empty()) {
             broken++;
@@ -286,7 +289,8 @@ int RunEndlessCommand(int argc, char** argv) {
         AppendJsonString(line, StateName(b.state));
         line += ",\"time\":";
         AppendFloat(line, b.time);
-        line += ",\"score\":" + std::to_string(b.carry.score) + ",\"coins\":" + std::to_string(b.carry.coins) + ",\"shield\":";
+        line += ",\"score\":" + std::to_string(b.carry.score) + ",\"coins\":" + std::to_string(b.carry.coins) +
+                ",\"shield\":";
         AppendFloat(line, b.carry.shield);
         if (!run.error.empty()) {
             line += ",\"broken\":";
