@@ -2,7 +2,8 @@
 // neon blocks on the grid quad. Output is premultiplied: the block body hides what is behind it,
 // while rims and glows may shine brighter than the body is opaque, so the bloom picks them up.
 // Every shape is a distance in cell units, smoothed over one pixel (fwidth), so edges stay crisp
-// at every resolution; no geometry per cell.
+// at every resolution; no geometry per cell. _PhaseOut is the phase cells' cycle (they fade to a
+// ghost while they cannot be hit); _Blink is the boss band out of phase (it flickers).
 @blend one oneminussrcalpha
 @vertex
 #version 300 es
@@ -116,9 +117,9 @@ void main() {
     vec2 p = vec2(fract(x), fract(g.y)) - 0.5;
     float time = _T;
 
-    // Slabs (gates, cores, generators) are one panel: no inner edges towards cells of the
-    // same slab look.
-    bool merged = kind == Gate || kind == Core || kind == Generator;
+    // Slabs (gates, cores, generators) and the boss's hull are one panel: no inner edges towards
+    // neighbours of the same look.
+    bool merged = kind == Gate || kind == Core || kind == Generator || kind == Shell;
     float gap = max(0.065, px * 0.75);
     vec2 lo = vec2(-0.5 + gap), hi = vec2(0.5 - gap);
     if (merged) {
@@ -131,7 +132,6 @@ void main() {
     }
     float radius = merged ? 0.28 : 0.17;
     float dist = Box(p - (lo + hi) * 0.5, (hi - lo) * 0.5, radius);
-    if (kind == Shell) dist = max(Hex(p, 0.47 - gap), dist);
     if (kind == Egg) dist = (length(p / vec2(0.36 - 0.08 * p.y, 0.45)) - 1.0) * 0.36;
 
     float cov = Fill(dist, px);
@@ -154,7 +154,7 @@ void main() {
     } else if (kind == Armor) {
         vec3 steel = vec3(0.72, 0.78, 0.9);
         body = mix(body, steel * (0.12 + 0.1 * (p.y + 0.5)) * lit, 0.6);
-        rimC = mix(tint, steel, 0.5) * (0.55 + 0.35 * lit);
+        rimC = mix(tint, steel, 0.5) * (0.45 + 0.3 * lit);
         float brushed = smoothstep(0.3, 0.5, abs(fract((p.x - p.y) * 2.5) - 0.5));
         body += steel * brushed * 0.06;
         vec2 q = abs(p) - vec2(0.24);
@@ -189,8 +189,10 @@ void main() {
         body = tint * (0.2 + 0.18 * pulse) * lit + tint * inner * 0.6;
         body += mix(tint, vec3(1.0, 0.8, 0.6), 0.4) * cells * 0.3 * lit;
     } else if (kind == Shell) {
-        body = tint * (0.12 + 0.1 * (p.y + 0.5)) * lit + tint * inner * 0.35 * lit;
-        body += tint * Line(Hex(p, 0.2), 0.02, px) * 0.5 * lit;
+        // Armour plating: one hull etched with hexagons, each cell dimming with its own damage.
+        float plates = Line(Honeycomb(g * 1.3), 0.05, px * 1.3);
+        body = tint * (0.13 + 0.1 * (p.y + 0.5)) * lit + tint * inner * 0.5 * lit;
+        body += mix(tint, vec3(1.0), 0.2) * plates * 0.32 * lit;
     } else if (kind == Regen) {
         float pulse = 0.5 + 0.5 * sin(time * 4.0 + Hash(c, 2u) * 6.2832);
         vec3 life = mix(tint, vec3(0.55, 1.0, 0.6), 0.5);
@@ -244,8 +246,8 @@ void main() {
         alpha = 0.94;
     }
 
-    // Cracks grow as a single cell loses health (panels show their damage in their bars).
-    if (!merged && f < 0.8) {
+    // Cracks grow as a single cell loses health (slab panels show their damage in their bars).
+    if ((!merged || kind == Shell) && f < 0.8) {
         float crack = 1e3;
         int n = f < 0.2 ? 3 : (f < 0.5 ? 2 : 1);
         for (int i = 0; i < n; i++) {

@@ -13,6 +13,7 @@
 #include "app/BattleDevMode.h"
 #include "battle/Battle.h"
 #include "engine/core/EngineRandom.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/host/offscreen/OffscreenContext.h"
 #include "shared/MathUtil.h"
@@ -29,7 +30,7 @@ constexpr const char* Usage =
     "  LEVEL 1..100 (101 = an endless wave seeded by --seed); S simulated seconds stepped at 1/60 s;\n"
     "  --grant and --loadout read as in lumo-sim (a repeated gate stacks its level); items emp,\n"
     "  freeze, orbital. --stats prints one JSON line: draw calls (all, world layer), the batches'\n"
-    "  quads, live particles, and the median CPU time of one frame step in ms.\n";
+    "  quads, live particles, and the median time of one drawn frame step in ms (the last 60).\n";
 
 int Fail(const std::string& why) {
     std::cerr << why << "\n" << Usage;
@@ -56,8 +57,8 @@ int BattleShot(const char* out, int argc, char** argv, int first) {
     for (size_t i = 0; i < rest.size(); i++) {
         const std::string& a = rest[i];
         const bool hasValue = i + 1 < rest.size();
-        if (a == "--battle" && hasValue) {
-            if (!ParseInt(rest[++i].c_str(), 1, 101, level)) return Fail("--battle takes a level 1..101");
+        if (a == "--battle") {
+            if (!hasValue || !ParseInt(rest[++i].c_str(), 1, 101, level)) return Fail("--battle takes a level 1..101");
         } else if (a == "--seed" && hasValue) {
             if (!ParseInt(rest[++i].c_str(), -2147483647, 2147483647, seed)) return Fail("--seed takes an integer");
         } else if (a == "--size" && hasValue) {
@@ -111,10 +112,16 @@ int BattleShot(const char* out, int argc, char** argv, int first) {
     const int frames = std::max(1, static_cast<int>(std::lround(run.seconds * 60)));
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(frames));
+    // Every frame steps the scene, but only the last second is drawn: a frame's picture depends on
+    // the scene alone (the bloom keeps nothing from frame to frame), so the shot is the same and
+    // a long battle takes seconds instead of minutes.
+    constexpr int DrawnFrames = 60;
     for (int i = 0; i < frames; i++) {
+        dev->cam->SetEnabled(i >= frames - DrawnFrames);
         const auto t0 = std::chrono::steady_clock::now();
         ctx->RunFrames(1);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (i >= frames - DrawnFrames)
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     const Graphics::Stats st = Graphics::LastFrameStats();
     const int quads = dev->view->Quads();

@@ -36,7 +36,8 @@ void Usage(std::ostream& out) {
                  "       lumo-assets wav CLIP OUT.wav\n"
                  "       lumo-assets raw NAME OUT         NAME as for png (RGBA8, row 0 = bottom) or clip:NAME (f32 LE)\n"
                  "       lumo-assets list               every texture, icon and clip name (names are case-sensitive)\n"
-                 "       lumo-assets shot OUT.png [--frames N] [--size WxH] [--tap X,Y]...   taps in pixels from the bottom-left\n"
+                 "       lumo-assets shot OUT.png [--frames N] [--size WxH] [--tap X,Y]...   the gallery; taps in pixels from the bottom-left\n"
+                 "       lumo-assets shot OUT.png --battle LEVEL --seconds S [...]   a battle frame (shot X --battle lists its options)\n"
            "       lumo-assets --help\n";
 }
 
