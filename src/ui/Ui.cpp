@@ -124,6 +124,11 @@ SdfFont* Font() {
     return SdfFont::Default();
 }
 
+bool FontHasAll(std::string_view text) {
+    const SdfFont* f = Font();
+    return f && TextLayout::FontHasAll(*f, text);
+}
+
 std::vector<Color32> CutPixels(bool outline) {
     std::vector<Color32> px(static_cast<size_t>(CutSize * CutSize));
     for (int y = 0; y < CutSize; ++y) {

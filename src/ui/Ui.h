@@ -54,6 +54,8 @@ extern const Color Bg, Panel, Cyan, Magenta, Yellow, Orange, Green, Purple, Red,
 
 // Cached assets, made on first use.
 SdfFont* Font();
+// Whether Font() has a glyph for every character of text (others draw as '?').
+bool FontHasAll(std::string_view text);
 Sprite* Fill();
 Sprite* Frame();
 Sprite* Glow();

@@ -72,6 +72,16 @@ TEST(UiPalette, ChamferedSpriteCutsTwoCornersAndTheOutlineIsARing) {
     EXPECT_EQ(at(solid, 32, 32).r, 255);
 }
 
+TEST_F(UiKit, TheDisplayFontIsLoadedByItsResourceNameAndKnowsItsCharacters) {
+    ASSERT_NE(Ui::Font(), nullptr);
+    EXPECT_EQ(Ui::Font(), SdfFont::Default()) << "the resource is the display font: one atlas for all labels";
+    EXPECT_TRUE(Ui::FontHasAll("SOUND  ON"));
+    EXPECT_TRUE(Ui::FontHasAll("Fran\xC3\xA7" "ais \xE2\x80\xA6"));
+    EXPECT_FALSE(Ui::FontHasAll("\xE4\xB8\xAD\xE6\x96\x87"));
+    Label* l = Ui::Text(canvas, "x", 40, {1, 1, 1, 1}, TextAnchor::MiddleCenter);
+    EXPECT_EQ(l->font, Ui::Font());
+}
+
 TEST_F(UiKit, StarsShowGotBrightAndTheRestDim) {
     struct Case {
         int got;

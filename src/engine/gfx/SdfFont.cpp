@@ -33,6 +33,11 @@ constexpr int AtlasW = 512;
 constexpr uint32_t CacheMagic = 0x4c534446;  // "LSDF"
 constexpr uint32_t CacheVersion = 2;
 
+std::unordered_map<std::string, SdfFont*>& aliases() {
+    static std::unordered_map<std::string, SdfFont*> a;
+    return a;
+}
+
 std::unordered_map<std::string, std::unique_ptr<SdfFont>>& Fonts() {
     static std::unordered_map<std::string, std::unique_ptr<SdfFont>> f;
     return f;
@@ -56,24 +61,43 @@ bool Get(std::istream& i, T& v) {
 
 }  // namespace
 
-SdfFont* SdfFont::Load(const std::string& path) {
+SdfFont* SdfFont::Load(const std::string& given) {
     auto& fonts = Fonts();
-    if (auto it = fonts.find(path); it != fonts.end()) return it->second.get();
+    if (auto it = fonts.find(given); it != fonts.end()) return it->second.get();
+    if (auto it = aliases().find(given); it != aliases().end()) return it->second;
+    // A font reached under another name (a link) is the same atlas.
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(given, ec);
+    const std::string path = ec ? given : canonical.string();
+    if (auto it = fonts.find(path); it != fonts.end()) {
+        SdfFont* same = it->second.get();
+        aliases()[given] = same;
+        return same;
+    }
     auto f = std::make_unique<SdfFont>();
     if (!f->Build(path)) return nullptr;
     SdfFont* raw = f.get();
     fonts[path] = std::move(f);
+    if (path != given) aliases()[given] = raw;
     return raw;
 }
 
 SdfFont* SdfFont::Default() {
-    const std::string bundled = Resources::Root() + "/Fonts/Play-Bold.ttf";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(bundled, ec)) return Load(bundled);
-    return Load("/usr/share/fonts/truetype/play/Play-Bold.ttf");
+    // Labels without a font ask for this every frame: look at the disk once per assets folder.
+    static std::string root, chosen;
+    if (chosen.empty() || root != Resources::Root()) {
+        root = Resources::Root();
+        const std::string bundled = root + "/Fonts/Play-Bold.ttf";
+        std::error_code ec;
+        chosen = std::filesystem::is_regular_file(bundled, ec) ? bundled : "/usr/share/fonts/truetype/play/Play-Bold.ttf";
+    }
+    return Load(chosen);
 }
 
-void SdfFont::ResetForTests() { Fonts().clear(); }
+void SdfFont::ResetForTests() {
+    aliases().clear();
+    Fonts().clear();
+}
 
 bool SdfFont::Build(const std::string& path) {
     std::error_code ec;
