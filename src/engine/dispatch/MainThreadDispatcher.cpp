@@ -40,9 +40,10 @@ struct Blocking {
     std::atomic<bool> cancelled{false};
     std::exception_ptr error;
 
-    void Complete() {
+    void Complete(std::exception_ptr failure = nullptr) {
         {
             std::lock_guard<std::mutex> g(lock);
+            error = std::move(failure);
             done = true;
         }
         signal.notify_all();
@@ -115,14 +116,16 @@ bool TryEnqueueBlocking(Action action, int timeoutMs) {
                 shared->Complete();
                 return;
             }
+            std::exception_ptr failure;
             try {
                 action();
             } catch (...) {
-                shared->error = std::current_exception();
+                failure = std::current_exception();
             }
-            shared->Complete();
+            shared->Complete(std::move(failure));
         });
     }
+    std::exception_ptr error;
     {
         std::unique_lock<std::mutex> g(shared->lock);
         if (!shared->signal.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return shared->done; })) {
@@ -132,10 +135,13 @@ bool TryEnqueueBlocking(Action action, int timeoutMs) {
                          "ms (the engine main loop is probably paused); the queued work is discarded on resume");
             return false;
         }
+        // Taken out under the lock, so the exception is freed on this thread, not by the main
+        // thread dropping its wrapper.
+        error = std::move(shared->error);
     }
-    if (shared->error) {
+    if (error) {
         try {
-            std::rethrow_exception(shared->error);
+            std::rethrow_exception(error);
         } catch (...) {
             std::throw_with_nested(DispatchError("main-thread dispatch failed"));
         }
