@@ -10,6 +10,7 @@
 
 #include "battle/BattleDriver.h"
 #include "battle/Fx.h"
+#include "engine/core/Asset.h"
 #include "engine/core/Component.h"
 #include "shared/Color.h"
 #include "shared/Random.h"
@@ -137,7 +138,7 @@ private:
     void DrawCore(const Slab& s, float cx, float cy, float t);
     // Steps the attached battle: the only way the view changes it.
     std::optional<BattleDriver> driver;
-    std::array<Sprite*, 10> iconSprites{};  // by gate type, fetched once
+    std::array<AssetRef<Sprite>, 10> iconSprites{};  // by gate type, fetched once
     float time = 0;            // the engine's scaled time since start, for this frame's drawing
 };
 

@@ -273,7 +273,7 @@ void BattleView::DrawGates(float y0) {
             SpriteRenderer* icon = gateIcons[k];
             const auto type = static_cast<size_t>(std::clamp(static_cast<int>(s.gate), 0, GateTypeCount - 1));
             if (!iconSprites[type]) iconSprites[type] = TexGen::Icon(GateTypeName(s.gate));
-            icon->SetSprite(iconSprites[type]);
+            icon->SetSprite(iconSprites[type].Get());
             Node* node = icon->GetNode();
             node->SetActive(true);
             node->localPosition = {cx, cy + 0.35f, 0};
