@@ -16,6 +16,8 @@
 #include "ui/CoinToast.h"
 #include "ui/Modal.h"
 #include "ui/Ui.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PointerTarget.h"
 #include "OffscreenSuite.h"
 
 namespace lumo {
@@ -106,6 +108,35 @@ TEST_F(Script, TreeListsNamesInactiveMarksAndLabelTexts) {
     EXPECT_NE(tree.find("Wallet"), std::string::npos);
     EXPECT_NE(tree.find("\"1,234,567\""), std::string::npos);
     EXPECT_NE(tree.find("Placeholder  (inactive)  \"Enter a gift code\""), std::string::npos);
+}
+
+// Counts drags and remembers where the last one was, in canvas units from the bottom left.
+class Pad : public PointerTarget {
+public:
+    unsigned Wants() const override { return Down | Drag; }
+    void OnBeginDrag(const PointerEventData&) override { ++begins; }
+    void OnDrag(const PointerEventData& e) override {
+        ++drags;
+        Canvas* c = Canvas::Of(GetNode());
+        last = c->ScreenToCanvas(e.position) + c->Size() * 0.5f;
+    }
+    void OnEndDrag(const PointerEventData&) override { ++ends; }
+    int begins = 0, drags = 0, ends = 0;
+    Vec2 last;
+};
+
+TEST_F(Script, DragMovesThePointerOverItsSecondsAndKeepsCapture) {
+    Node* screens = ScriptDriver::Match("Canvas/Screens").front();
+    Image* img = Ui::Img(screens, "Pad", Ui::White(), {1, 1, 1, 0.1f}, false);
+    img->raycastTarget = true;
+    Ui::Place(img, {0, 0}, {200, 200}, {300, 300});
+    auto* pad = img->GetNode()->AddComponent<Pad>();
+    EXPECT_TRUE(Run("drag 200 200 900 1500 0.5\n")) << driver->Error();
+    EXPECT_EQ(pad->begins, 1);
+    EXPECT_EQ(pad->ends, 1);
+    EXPECT_GE(pad->drags, 25);
+    EXPECT_NEAR(pad->last.x, 900, 4);
+    EXPECT_NEAR(pad->last.y, 1500, 4);
 }
 
 TEST(ScriptArguments, QuotesKeepSpacesTogether) {

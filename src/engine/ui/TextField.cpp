@@ -106,7 +106,7 @@ void TextField::Refresh() {
     x += col == 0 ? w : col == 1 ? (inner + w) / 2 : inner;
     const float size = textComponent->RenderedSize();
     auto* crt = RectOf(caret->GetNode());
-    crt->SetAnchoredPosition({x + CaretWidth, 0});
+    crt->SetAnchoredPosition({x + CaretWidth * 1.5f, 0});
     crt->SetSizeDelta({CaretWidth, size * 1.05f});
 }
 
