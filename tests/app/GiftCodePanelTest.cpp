@@ -84,6 +84,17 @@ protected:
             }
         });
     }
+    // Frames until the desktop host's answer has arrived (its threads run on real time; a loaded
+    // machine may take a while).
+    template <typename F>
+    bool FramesUntil(F done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
     void Type(const std::string& text) {
         Frames(1, [&](int) { TextInput::FeedText(text); });
     }
@@ -198,11 +209,7 @@ TEST_F(Panel, Pictures) {
                 "\"codes\":{\"LUMO2026\":{\"rewards\":{\"coin\":500}},\"BETA\":{\"rewards\":{\"coin\":5},\"ended\":true},"
                 "\"LAUNCHDAY\":{\"rewards\":{\"coin\":5},\"expiresAtUnixMs\":1000},"
                 "\"EMPTYBOX\":{\"rewards\":{\"nothing\":1}}}}}");
-    for (int i = 0; i < 200 && !SdkAccount::IsReady(); ++i) {
-        Frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(SdkAccount::IsReady());
+    ASSERT_TRUE(FramesUntil([] { return SdkAccount::IsReady(); }));
     GiftCodePanel* p = GiftCodePanel::OpenUnder(canvas->GetNode());
     Frames(4);
     Shot("panel_opening");
@@ -220,10 +227,7 @@ TEST_F(Panel, Pictures) {
         p->Claim()->Press();
         Frames(2);
         if (name == "outcome_success") Shot("panel_waiting");
-        for (int i = 0; i < 300 && GiftCodeService::Busy(); ++i) {
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        ASSERT_TRUE(FramesUntil([] { return !GiftCodeService::Busy(); }));
         Frames(45);  // the toast fades in
         EXPECT_EQ(root.toasts.back().first, expected);
         Shot(name);

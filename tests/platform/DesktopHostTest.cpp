@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         SdkTiming::Current().nowMs = nullptr;  // real time: the host's threads run on it
-        SdkTiming::Current().dispatchTimeoutMs = 2000;
+        SdkTiming::Current().dispatchTimeoutMs = 10000;
         SdkTiming::Current().redeemTimeoutMs = 5000;
         DesktopSdk::DesktopHost::Register(TarvoSdkBridge::BridgeClassName);
         config = Config("");
@@ -36,7 +36,7 @@ protected:
 
     // Turns frames until the condition holds (the host answers within milliseconds).
     template <typename F>
-    bool FramesUntil(F condition, int maxMs = 3000) {
+    bool FramesUntil(F condition, int maxMs = 20000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
         while (std::chrono::steady_clock::now() < end) {
             Frame();

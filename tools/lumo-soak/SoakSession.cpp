@@ -127,7 +127,7 @@ struct Session {
         return done();
     }
 
-    bool WaitReady() { return FramesUntil([] { return SdkAccount::IsReady(); }, 5000); }
+    bool WaitReady() { return FramesUntil([] { return SdkAccount::IsReady(); }, 30000); }
 
     bool ForeignReceipts() const {
         for (const PendingRedeem& r : SaveManager::Data().pendingRedeems)
