@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/App.h"
 #include "app/dialogs/DialogActions.h"
 #include "app/dialogs/DialogText.h"
 #include "app/dialogs/LogoutArm.h"
@@ -250,7 +251,7 @@ Modal* Settings() {
     out->GetNode()->SetName("Logout");
     Ui::Place(out, BottomCentre, {0, 250}, {520, 110});
 
-    PlacedText(body, DialogText::Footer(Version), 28, Ui::Muted, TextAnchor::MiddleCenter, BottomCentre, {0, 110},
+    PlacedText(body, DialogText::Footer(App::Version), 28, Ui::Muted, TextAnchor::MiddleCenter, BottomCentre, {0, 110},
                {700, 40});
     return m;
 }

@@ -39,8 +39,5 @@ void NotEnoughCredits();
 // A label on the left and its value on the right, y down from the top of the body.
 void StatRow(RectTransform* body, float y, const std::string& label, const std::string& value, Color color);
 
-// The version the settings footer shows.
-inline constexpr const char* Version = "1.0.0";
-
 }  // namespace Modals
 }  // namespace lumo
