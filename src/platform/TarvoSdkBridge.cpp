@@ -13,7 +13,7 @@
 #include "shared/Log.h"
 
 #ifndef LUMO_SDK_BRIDGE_CLASS
-#define LUMO_SDK_BRIDGE_CLASS "com.tarvo.sdk.direct.TarvoSdkDirectBridge"
+#error "LUMO_SDK_BRIDGE_CLASS names the host bridge class (a build setting, src/CMakeLists.txt)"
 #endif
 
 namespace lumo::TarvoSDK::TarvoSdkBridge {
