@@ -86,6 +86,15 @@ float Honeycomb(vec2 p) {
     return 0.5 - max(dot(q, s * 0.5), q.x);
 }
 
+// A point on the square of half size 0.55 around the cell's centre, t = 0..1 once around.
+vec2 RimPoint(float t) {
+    float u = fract(t) * 4.0, f = fract(u) * 1.1 - 0.55;
+    if (u < 1.0) return vec2(f, -0.55);
+    if (u < 2.0) return vec2(0.55, f);
+    if (u < 3.0) return vec2(-f, 0.55);
+    return vec2(-0.55, -f);
+}
+
 vec3 Hue(float h) {
     return clamp(abs(fract(h + vec3(0.0, 2.0, 1.0) / 3.0) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
 }
@@ -251,11 +260,11 @@ void main() {
         float crack = 1e3;
         int n = f < 0.2 ? 3 : (f < 0.5 ? 2 : 1);
         for (int i = 0; i < n; i++) {
+            // From a point near the middle out to two points on the cell's rim.
             uint k = uint(10 + i * 3);
-            float a0 = Hash(c, k) * 6.2832, a1 = a0 + 2.2 + Hash(c, k + 1u) * 1.9;
             vec2 mid = (vec2(Hash(c, k + 2u), Hash(c, k + 5u)) - 0.5) * 0.3;
-            crack = min(crack, Seg(p, mid, vec2(cos(a0), sin(a0)) * 0.6));
-            crack = min(crack, Seg(p, mid, vec2(cos(a1), sin(a1)) * 0.6));
+            vec2 e0 = RimPoint(Hash(c, k)), e1 = RimPoint(fract(Hash(c, k) + 0.3 + 0.4 * Hash(c, k + 1u)));
+            crack = min(crack, min(Seg(p, mid, e0), Seg(p, mid, e1)));
         }
         float cm = Line(crack, 0.018 + 0.02 * (1.0 - f), px) * cov;
         body *= 1.0 - 0.8 * cm;
