@@ -5,6 +5,7 @@
 
 #include "battle/Balance.h"
 #include "shared/MathUtil.h"
+#include "shared/Utf8.h"
 
 namespace lumo::DialogText {
 
@@ -14,38 +15,6 @@ std::string Signed(int p) { return Join(p >= 0 ? "+" : "", std::to_string(p), "%
 
 // Percent gains are worked out in single precision, as the battle uses the multipliers.
 int Gain(float mul) { return RoundToInt((mul - 1.0f) * 100.0f); }
-
-// UTF-8 decoding for the display name; a malformed byte reads as U+FFFD, which no font draws.
-uint32_t NextCodePoint(const std::string& s, size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i++]);
-    if (b < 0x80) return b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (extra < 0 || b > 0xF4) return 0xFFFD;
-    uint32_t cp = b & (0x3Fu >> extra);
-    while (extra-- > 0) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
-}
-
-void AppendCodePoint(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 bool IsSpace(uint32_t cp) {
     return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
@@ -83,9 +52,9 @@ std::string UpperName(const std::string& name) {
     std::string out;
     bool blank = true;
     for (size_t i = 0; i < name.size();) {
-        const uint32_t cp = NextCodePoint(name, i);
+        const uint32_t cp = Utf8::Next(name, i);
         blank = blank && IsSpace(cp);
-        AppendCodePoint(out, UpperCodePoint(cp));
+        Utf8::Append(out, UpperCodePoint(cp));
     }
     return blank ? std::string() : out;
 }
