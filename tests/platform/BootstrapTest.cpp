@@ -121,7 +121,9 @@ TEST_F(Bootstrap, ReadyDuringALevelFlushesWithoutLeavingTheScreen) {
     RaiseFromHost("BootstrapReady", "{\"userId\":\"u1\",\"displayName\":\"\"}");
     Frame();
     EXPECT_TRUE(root.calls.empty());
-    EXPECT_EQ(FakeHost::CallsNamed("saveCloudNow").front(), "saveCloudNow(level_win)");
+    // The remembered change goes up first, then the replayed grant's own upload.
+    EXPECT_EQ(FakeHost::CallsNamed("saveCloudNow"),
+              (std::vector<std::string>{"saveCloudNow(level_win)", "saveCloudNow(redeem)"}));
     EXPECT_EQ(SaveManager::Data().coins, 305);
     EXPECT_TRUE(SaveManager::Data().pendingRedeems.empty());
 }
