@@ -22,6 +22,7 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PointerRouter.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/ToastOptions.h"
 #include "engine/dispatch/MainThreadDispatcher.h"
@@ -113,6 +114,8 @@ void App::Build() {
     Cam->farClip = 50;
     CanvasHeight = StageCamera::Apply(*Cam).canvasHeight;
 
+    // The UI input dispatcher: without one no widget hears the pointer.
+    if (!PointerRouter::Current()) Node::Create("EventSystem", rootNode)->AddComponent<PointerRouter>();
     Node* canvasNode = Node::Create("Canvas", rootNode);
     auto* canvas = canvasNode->AddComponent<Canvas>();
     canvas->worldCamera = Cam;

@@ -1,11 +1,14 @@
 #include "app/ScriptDriver.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "app/App.h"
 #include "app/UiSheetScene.h"
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
@@ -14,6 +17,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextInput.h"
+#include "shared/Log.h"
+#include "shared/Storage.h"
+
+#include <unistd.h>
 
 namespace lumo {
 namespace {
@@ -270,7 +277,7 @@ bool ScriptDriver::Run(std::istream& script) {
     return true;
 }
 
-int RunHeadless(int width, int height, const std::string& scriptPath) {
+int RunHeadless(int width, int height, const std::string& scriptPath, bool sheet) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (scriptPath != "-") {
@@ -286,7 +293,21 @@ int RunHeadless(int width, int height, const std::string& scriptPath) {
         std::cerr << "lumoveldrix: no offscreen GL context here (EGL surfaceless Mesa)\n";
         return 2;
     }
-    UiSheet::Build();
+    const char* dataDir = std::getenv("LUMO_DATA_DIR");
+    if (!sheet && !(dataDir && *dataDir)) {
+        std::string scratch = (std::filesystem::temp_directory_path() / "lumo-headless-XXXXXX").string();
+        if (!::mkdtemp(scratch.data())) {
+            std::cerr << "lumoveldrix: cannot make a scratch folder for the save; set LUMO_DATA_DIR\n";
+            return 2;
+        }
+        Storage::SetDataFolder(scratch);
+        Log::Info("[App] headless run: the save goes to " + scratch);
+    }
+    if (sheet) {
+        UiSheet::Build();
+    } else {
+        App::Launch();
+    }
     ScriptDriver driver(*ctx, std::cout);
     ctx->RunFrames(1);
     if (!driver.Run(*in)) {

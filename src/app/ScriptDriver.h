@@ -55,9 +55,10 @@ private:
     bool quit = false;
 };
 
-// `lumoveldrix --headless [--size WxH] --script FILE` (FILE "-" reads standard input): runs the
-// script on the UI kit sheet; returns the process exit code (0 passed, 1 a command failed, 2 bad
-// usage or no offscreen GL).
-int RunHeadless(int width, int height, const std::string& scriptPath);
+// `lumoveldrix --headless [--size WxH] [--sheet] --script FILE` (FILE "-" reads standard input):
+// runs the script on the game (App::Launch), or on the UI kit sheet with `sheet`; returns the
+// process exit code (0 passed, 1 a command failed, 2 bad usage or no offscreen GL). The save goes to
+// LUMO_DATA_DIR, else to a new scratch folder, never to the player's own.
+int RunHeadless(int width, int height, const std::string& scriptPath, bool sheet = false);
 
 }  // namespace lumo

@@ -7,9 +7,8 @@ class Node;
 // The UI kit sheet: every kind of widget on one screen (palette, plates, buttons solid, outlined,
 // dim and icon-only, stars, text sizes, wrapping, ellipsis and accents, a text field), with buttons
 // that open a dialog ("Btn DIALOG"), show three toasts ("Btn TOASTS"), a long wrapped toast
-// ("Btn LONG TOAST") and credit toasts ("Btn CREDITS"). It stands in for the game under
-// `lumoveldrix --headless` until the application root exists, and is what the scripted driver's
-// tests drive. Build sets up what the root will: camera, canvas, screen and modal layers, the
+// ("Btn LONG TOAST") and credit toasts ("Btn CREDITS"). `lumoveldrix --headless --sheet` runs it,
+// and the scripted driver's tests drive it. Build sets up what the root will: camera, canvas, screen and modal layers, the
 // pointer router and the kit's art.
 namespace lumo::UiSheet {
 

@@ -22,7 +22,7 @@ namespace {
 
 void Usage(std::FILE* to) {
     std::fputs("usage: lumoveldrix [--level N] [--autoaim] [--seed S] [--window WxH] [--dev-battle] [--gallery]\n"
-               "                   [--frames N] [--shot OUT.png] [--headless [--size WxH] --script FILE]\n"
+               "                   [--frames N] [--shot OUT.png] [--headless [--size WxH] [--sheet] --script FILE]\n"
                "  opens the game in a window (needs a display; under none, run it with xvfb-run)\n"
                "  --level N       straight into level N (1..100; 101 = endless mode), booked into the\n"
                "                  save like any run (LUMO_DATA_DIR=folder keeps a scratch save)\n"
@@ -35,9 +35,11 @@ void Usage(std::FILE* to) {
                "  --gallery       the look-at-everything gallery instead of the game\n"
                "  --frames N      quit after N frames\n"
                "  --shot OUT.png  save the last frame as a PNG (after 120 frames unless --frames says)\n"
-               "  --headless      no window: run the UI kit sheet offscreen at 1/60 s per frame and\n"
-               "                  execute the script's commands (FILE '-' reads standard input);\n"
-               "                  --size sets the frame (default 1080x2340); exits 1 when a command fails\n"
+               "  --headless      no window: run the game offscreen at 1/60 s per frame and execute the\n"
+               "                  script's commands (FILE '-' reads standard input; commands: see\n"
+               "                  app/ScriptDriver.h); --size sets the frame (default 1080x2340), --sheet\n"
+               "                  runs the UI kit sheet instead; the save goes to LUMO_DATA_DIR, else to a\n"
+               "                  scratch folder; exits 1 when a command fails\n"
                "  --help          this text\n",
                to);
 }
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     std::string shot;
     bool gallery = false;
     bool headless = false;
+    bool sheet = false;
     int headlessW = 1080, headlessH = 2340;
     std::string script;
     bool devBattle = false;
@@ -121,6 +124,8 @@ int main(int argc, char** argv) {
             gallery = true;
         } else if (arg == "--headless") {
             headless = true;
+        } else if (arg == "--sheet") {
+            sheet = true;
         } else if (arg == "--script") {
             script = argv[++i];
         } else if (arg == "--size") {
@@ -144,7 +149,7 @@ int main(int argc, char** argv) {
             std::fputs("lumoveldrix: --headless needs --script FILE\n", stderr);
             return 2;
         }
-        return lumo::RunHeadless(headlessW, headlessH, script);
+        return lumo::RunHeadless(headlessW, headlessH, script, sheet);
     }
     if (!gallery && !devBattle) {
         const std::string prefs = lumo::SdlHost::PreferencesFolder("Lumo", "LUMO VELDRIX");
