@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,15 @@ TEST_F(DialogActionsTest, ShopItemAndItsPaymentShareOneSave) {
     const SaveData back = Reloaded();
     EXPECT_EQ(back.coins, 5);
     EXPECT_EQ(back.items[0], before + 1);
+}
+
+TEST_F(DialogActionsTest, AShopItemThatCannotBeCountedIsNotSold) {
+    Give(Balance::ItemCost[2]);
+    SaveManager::Data().items[2] = std::numeric_limits<int>::max();
+    EXPECT_EQ(DialogActions::BuyItem(2), DialogActions::Purchase::Maxed);
+    EXPECT_EQ(Inventory::Get(ItemIds::Coin), Balance::ItemCost[2]);
+    EXPECT_EQ(DialogActions::BuyItem(3), DialogActions::Purchase::Maxed);
+    EXPECT_TRUE(saves.empty());
 }
 
 TEST_F(DialogActionsTest, ReviveCostsExactlyItsPrice) {
