@@ -7,7 +7,7 @@ ARGS ?=
 BIN := build/$(PRESET)/bin
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test play sim bench asan-test fuzz clean
+.PHONY: deps configure build test play sim bench asan-test fuzz clean web web-serve web-test
 
 deps:
 	@scripts/install-deps >&2
@@ -35,6 +35,31 @@ asan-test:
 
 fuzz:
 	@$(MAKE) --no-print-directory build PRESET=fuzz
+
+# The browser build (emscripten; not needed by anything above): the native build renders the font
+# atlas the page ships, then emcmake builds build/web/ (index.html, .js, .wasm, .data).
+WEB_PORT ?= 8080
+WEB_ATLAS := build/release/assets/Fonts/Play-Bold.sdf
+web:
+	@LUMO_WEB=1 scripts/install-deps >&2
+	@$(MAKE) --no-print-directory configure PRESET=release >&2
+	@cmake --build --preset release -j $(JOBS) --target lumo-font-atlas >&2
+	@mkdir -p $(dir $(WEB_ATLAS)) && build/release/bin/lumo-font-atlas assets/Fonts/Play-Bold.ttf $(WEB_ATLAS) >&2
+	@NODE_PATH=/usr/share/nodejs cmake --preset web -DLUMO_WERROR=$(WERROR) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) >&2
+	@ls -l build/web >&2
+
+# Serves the page to phones on the same network: open http://<this machine>:$(WEB_PORT)/
+web-serve: web
+	@echo "serving build/web on http://0.0.0.0:$(WEB_PORT)/ (Ctrl-C stops)" >&2
+	@python3 -m http.server $(WEB_PORT) --bind 0.0.0.0 --directory build/web
+
+# Headless Chromium plays the page by touch and checks the save survives a reload; screenshots
+# go to WEB_SHOTS.
+WEB_SHOTS ?= build/web-shots
+web-test: web
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error >&2
+	@node tests/web/web-test.mjs build/web $(WEB_SHOTS)
 
 clean:
 	rm -rf build

@@ -1,8 +1,10 @@
 #include "engine/gfx/SdfFont.h"
 
+#ifndef LUMO_NO_FREETYPE
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,17 +23,28 @@
 namespace lumo {
 namespace {
 
+constexpr int PixelSize = 48;
+constexpr int SpreadPx = 6;
+constexpr uint32_t CacheMagic = 0x4c534446;  // "LSDF"
+constexpr uint32_t CacheVersion = 2;
+
+// A prepared atlas (made at build time, shipped beside the font) is the cache format under this
+// key: it names the rendering settings, not one copy of the font file.
+std::string AtlasKey() { return "atlas|" + std::to_string(PixelSize) + "|" + std::to_string(SpreadPx); }
+
+std::string AtlasFileFor(const std::string& fontPath) {
+    return std::filesystem::path(fontPath).replace_extension(".sdf").string();
+}
+
+#ifndef LUMO_NO_FREETYPE
 // Printable ASCII, Latin-1 and Latin Extended-A (accented letters), and the punctuation the
 // game's texts use beyond ASCII (dashes, curly quotes, bullet, ellipsis, euro sign).
 constexpr std::pair<uint32_t, uint32_t> CharRanges[] = {
     {0x20, 0x7E}, {0xA0, 0x17F}, {0x2013, 0x2014}, {0x2018, 0x2019}, {0x201C, 0x201D},
     {0x2022, 0x2022}, {0x2026, 0x2026}, {0x20AC, 0x20AC},
 };
-constexpr int PixelSize = 48;
-constexpr int SpreadPx = 6;
 constexpr int AtlasW = 512;
-constexpr uint32_t CacheMagic = 0x4c534446;  // "LSDF"
-constexpr uint32_t CacheVersion = 2;
+#endif
 
 std::unordered_map<std::string, SdfFont*>& aliases() {
     static std::unordered_map<std::string, SdfFont*> a;
@@ -43,12 +56,14 @@ std::unordered_map<std::string, std::unique_ptr<SdfFont>>& Fonts() {
     return f;
 }
 
+#ifndef LUMO_NO_FREETYPE
 std::filesystem::path CacheDir() {
     if (const char* d = std::getenv("LUMO_CACHE_DIR"); d && *d) return d;
     if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) return std::filesystem::path(x) / "lumo-engine";
     if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".cache" / "lumo-engine";
     return std::filesystem::temp_directory_path() / "lumo-engine";
 }
+#endif
 
 template <typename T>
 void Put(std::ostream& o, const T& v) {
@@ -67,7 +82,10 @@ SdfFont* SdfFont::Load(const std::string& given) {
     if (auto it = aliases().find(given); it != aliases().end()) return it->second;
     // A font reached under another name (a link) is the same atlas.
     std::error_code ec;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(given, ec);
+    std::filesystem::path canonical = std::filesystem::canonical(given, ec);
+    // Where only the prepared atlas ships (the browser), the atlas's own name tells links apart.
+    if (ec) canonical = std::filesystem::canonical(AtlasFileFor(given), ec).replace_extension(".ttf");
+    if (ec) canonical = std::filesystem::weakly_canonical(given, ec);
     const std::string path = ec ? given : canonical.string();
     if (auto it = fonts.find(path); it != fonts.end()) {
         SdfFont* same = it->second.get();
@@ -89,9 +107,19 @@ SdfFont* SdfFont::Default() {
         root = Resources::Root();
         const std::string bundled = root + "/Fonts/Play-Bold.ttf";
         std::error_code ec;
-        chosen = std::filesystem::is_regular_file(bundled, ec) ? bundled : "/usr/share/fonts/truetype/play/Play-Bold.ttf";
+        chosen = std::filesystem::is_regular_file(bundled, ec) || std::filesystem::is_regular_file(AtlasFileFor(bundled), ec)
+                     ? bundled
+                     : "/usr/share/fonts/truetype/play/Play-Bold.ttf";
     }
     return Load(chosen);
+}
+
+bool SdfFont::WriteAtlas(const std::string& file) const {
+    if (glyphs.empty() || alpha.empty()) return false;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    WriteCache(file, AtlasKey());
+    return std::filesystem::is_regular_file(file, ec);
 }
 
 void SdfFont::ResetForTests() {
@@ -100,6 +128,15 @@ void SdfFont::ResetForTests() {
 }
 
 bool SdfFont::Build(const std::string& path) {
+    // A prepared atlas beside the font needs no FreeType and no rendering at start.
+    if (ReadCache(AtlasFileFor(path), AtlasKey())) {
+        MakeAtlasTexture();
+        return true;
+    }
+#ifdef LUMO_NO_FREETYPE
+    Log::Error("[Font] no prepared atlas " + AtlasFileFor(path) + " (this build cannot render fonts)");
+    return false;
+#else
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(path, ec);
     if (ec) {
@@ -199,13 +236,18 @@ bool SdfFont::Build(const std::string& path) {
         }
         WriteCache(cacheFile, key);
     }
+    MakeAtlasTexture();
+    return true;
+#endif
+}
+
+void SdfFont::MakeAtlasTexture() {
     Index();
     Texture* t = Texture::Create(atlasW, atlasH, FilterMode::Bilinear, "FontAtlas");
     auto px = t->MutablePixels();
     for (size_t i = 0; i < alpha.size(); ++i) px[i] = {255, 255, 255, alpha[i]};
     t->Apply();
     atlas = t;
-    return true;
 }
 
 bool SdfFont::ReadCache(const std::string& file, const std::string& key) {

@@ -25,6 +25,8 @@ struct TextStyle {
 // euro sign, as far as the face has them. Any other character draws as '?'. Rendering
 // distance fields is slow, so the atlas is cached on disk (LUMO_CACHE_DIR, else
 // $XDG_CACHE_HOME/lumo-engine or ~/.cache/lumo-engine) and rebuilt only when the font changes.
+// A prepared atlas beside the font (Play-Bold.sdf for Play-Bold.ttf, written by WriteAtlas at
+// build time) is used instead when present; a build without FreeType (the browser) needs it.
 // Atlas alpha: 0.5 on the outline, above inside.
 class SdfFont {
 public:
@@ -40,6 +42,8 @@ public:
     // The display font: assets' Fonts/Play-Bold.ttf, else the system's Play Bold.
     static SdfFont* Default();
     static void ResetForTests();
+    // Writes this font's atlas as the prepared file for its TTF. False when nothing was written.
+    bool WriteAtlas(const std::string& file) const;
 
     Texture* Atlas() const { return atlas.Get(); }
     // Characters without a glyph map to '?'.
@@ -66,6 +70,7 @@ public:
 
 private:
     bool Build(const std::string& path);
+    void MakeAtlasTexture();
     bool ReadCache(const std::string& file, const std::string& key);
     void WriteCache(const std::string& file, const std::string& key) const;
     void Index();

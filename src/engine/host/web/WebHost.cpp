@@ -1,0 +1,304 @@
+#include "engine/host/web/WebHost.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Input.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/host/web/WebAudio.h"
+#include "engine/host/web/WebStorage.h"
+#include "shared/Log.h"
+
+namespace lumo::WebHost {
+namespace {
+
+constexpr float MaxFrameSeconds = 1.0f / 3.0f;
+
+// Events arrive between animation frames; a frame starts with Input::BeginFrame, so they wait
+// here and are fed in order at the start of the next frame.
+struct Queued {
+    bool isKey = false;
+    Key key = Key::Unknown;
+    bool down = false;
+    PointerEvent pointer;
+};
+
+struct State {
+    Config config;
+    std::function<void()> onStart;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+    bool started = false;
+    bool mouseHeld = false;
+    double lastTime = 0;
+    int frames = 0;
+    std::vector<Queued> queue;
+    std::deque<std::function<bool()>> work;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+EM_JS(void, ShowNoWebGl2, (), {
+    if (typeof Module.onNoWebGl2 === 'function') Module.onNoWebGl2();
+});
+EM_JS(void, TellPage, (const char* what), {
+    if (typeof Module.onHostEvent === 'function') Module.onHostEvent(UTF8ToString(what));
+});
+
+const char* Canvas() { return S().config.canvas.c_str(); }
+
+// Canvas pixels = its CSS size times the device pixel ratio, so nothing is scaled by the page.
+void FitCanvas() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(Canvas(), &cssW, &cssH);
+    const double dpr = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * dpr)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * dpr)));
+    int curW = 0, curH = 0;
+    emscripten_get_canvas_element_size(Canvas(), &curW, &curH);
+    if (curW != w || curH != h) emscripten_set_canvas_element_size(Canvas(), w, h);
+    if (w != Graphics::NativeWidth() || h != Graphics::NativeHeight()) {
+        Graphics::SetScreenSize(w, h, 0);
+        Graphics::Invalidate();
+    }
+}
+
+// CSS pixels from the canvas's top-left to the frame's pixels with y up (and the render
+// resolution when it is capped), like the cameras.
+Vec2 FromCss(double x, double y) {
+    double cssW = 1, cssH = 1;
+    emscripten_get_element_css_size(Canvas(), &cssW, &cssH);
+    const double sx = static_cast<double>(Graphics::ScreenWidth()) / std::max(1.0, cssW);
+    const double sy = static_cast<double>(Graphics::ScreenHeight()) / std::max(1.0, cssH);
+    return {static_cast<float>(x * sx), static_cast<float>((cssH - y) * sy)};
+}
+
+void QueuePointer(int id, PointerPhase phase, Vec2 at) {
+    Queued q;
+    q.pointer = {id, phase, at};
+    S().queue.push_back(q);
+}
+
+void QueueKey(Key k, bool down) {
+    Queued q;
+    q.isKey = true;
+    q.key = k;
+    q.down = down;
+    S().queue.push_back(q);
+}
+
+Key MapKey(const EmscriptenKeyboardEvent& e) {
+    const std::string key = e.key;
+    if (key == "Escape" || key == "GoBack" || key == "BrowserBack") return Key::Escape;
+    if (key == " ") return Key::Space;
+    if (key == "Enter") return Key::Return;
+    if (key == "Backspace") return Key::Backspace;
+    if (key == "Tab") return Key::Tab;
+    if (key == "ArrowLeft") return Key::Left;
+    if (key == "ArrowRight") return Key::Right;
+    if (key == "ArrowUp") return Key::Up;
+    if (key == "ArrowDown") return Key::Down;
+    if (key.size() == 1) {
+        const char c = key[0];
+        if (c >= 'a' && c <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+        if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+        if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+    }
+    return Key::Unknown;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    WebAudio::Unlock();
+    const Key k = MapKey(*e);
+    if (k == Key::Unknown) return EM_FALSE;  // the browser keeps its own shortcuts
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN && e->repeat) return EM_TRUE;
+    QueueKey(k, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    return EM_TRUE;
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    // Browsers count touchend as the gesture that may start sound, not touchstart.
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) WebAudio::Unlock();
+    const PointerPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? PointerPhase::Down
+                               : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? PointerPhase::Move
+                                                                    : PointerPhase::Up;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        QueuePointer(1 + static_cast<int>(t.identifier & 0xFFFF), phase, FromCss(t.targetX, t.targetY));
+    }
+    return EM_TRUE;  // no scrolling, zooming or synthesised mouse events
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    State& s = S();
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        WebAudio::Unlock();
+        s.mouseHeld = true;
+        QueuePointer(0, PointerPhase::Down, FromCss(e->targetX, e->targetY));
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        if (!s.mouseHeld) return EM_FALSE;
+        s.mouseHeld = false;
+        QueuePointer(0, PointerPhase::Up, FromCss(e->targetX, e->targetY));
+    } else {
+        QueuePointer(0, PointerPhase::Move, FromCss(e->targetX, e->targetY));
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    // Raised now, not at the next frame: a hidden page gets no frames, and whatever the game
+    // saves on pause must be written before the tab may be closed.
+    if (!S().started) return EM_FALSE;
+    Application::Paused()(e->hidden != 0);
+    if (!e->hidden) Graphics::Invalidate();
+    return EM_FALSE;
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+    if (S().started) FitCanvas();
+    return EM_FALSE;
+}
+
+EM_BOOL OnContextLost(int, const void*, void*) {
+    Log::Error("[App] the WebGL context was lost; reload the page");
+    TellPage("context-lost");
+    return EM_TRUE;
+}
+
+void Listen() {
+    const char* c = Canvas();
+    emscripten_set_touchstart_callback(c, nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchmove_callback(c, nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchend_callback(c, nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchcancel_callback(c, nullptr, EM_FALSE, OnTouch);
+    emscripten_set_mousedown_callback(c, nullptr, EM_FALSE, OnMouse);
+    // Moves and releases outside the canvas still belong to a drag that started on it.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_set_webglcontextlost_callback(c, nullptr, EM_FALSE,
+                                             reinterpret_cast<em_webgl_context_callback>(OnContextLost));
+}
+
+void Stop() {
+    State& s = S();
+    Application::Shutdown();
+    WebAudio::Close();
+    emscripten_webgl_make_context_current(0);
+    emscripten_webgl_destroy_context(s.gl);
+    s.gl = 0;
+    Application::SetBatchMode(true);
+    TellPage("quit");
+}
+
+EM_BOOL Frame(double nowMs, void*) {
+    State& s = S();
+    if (!s.started) {
+        // The saved files come back from IndexedDB asynchronously; the game starts after them.
+        if (!WebStorage::Ready()) return EM_TRUE;
+        s.started = true;
+        s.lastTime = nowMs;
+        if (s.onStart) s.onStart();
+        TellPage("started");
+    }
+    Input::BeginFrame();
+    for (const Queued& q : s.queue) {
+        if (q.isKey) {
+            Input::FeedKey(q.key, q.down);
+        } else {
+            Input::FeedPointer(q.pointer);
+        }
+    }
+    s.queue.clear();
+    if (Application::QuitRequested()) {
+        Stop();
+        return EM_FALSE;
+    }
+    FitCanvas();
+    if (!s.work.empty() && !s.work.front()()) s.work.pop_front();
+    WebAudio::Pump();
+    // A hidden tab gets no frames; the first one back counts as at most a third of a second.
+    const float dt = std::clamp(static_cast<float>((nowMs - s.lastTime) / 1000.0), 0.0f, MaxFrameSeconds);
+    s.lastTime = nowMs;
+    if (s.config.onFrameRendered) Graphics::Invalidate();
+    Application::Frame(dt);
+    ++s.frames;
+    if (s.frames == 1) TellPage("first-frame");
+    if (s.config.onFrameRendered) s.config.onFrameRendered(s.frames);
+    if (Application::QuitRequested()) {
+        Stop();
+        return EM_FALSE;
+    }
+    return EM_TRUE;
+}
+
+}  // namespace
+
+EM_JS(char*, JsPageParameter, (const char* name), {
+    var v = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
+    var n = lengthBytesUTF8(v) + 1;
+    var p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+
+std::string PageParameter(const std::string& name) {
+    char* v = JsPageParameter(name.c_str());
+    std::string out = v ? v : "";
+    std::free(v);
+    return out;
+}
+
+void RunOverFrames(std::function<bool()> step) {
+    if (step) S().work.push_back(std::move(step));
+}
+
+int Run(const Config& config, const std::function<void()>& onStart) {
+    State& s = S();
+    s.config = config;
+    s.onStart = onStart;
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_FALSE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    s.gl = emscripten_webgl_create_context(Canvas(), &attrs);
+    if (s.gl <= 0 || emscripten_webgl_make_context_current(s.gl) != EMSCRIPTEN_RESULT_SUCCESS) {
+        Log::Error("[App] this browser has no WebGL 2 on the canvas");
+        ShowNoWebGl2();
+        return 3;
+    }
+    FitCanvas();
+    if (!Application::Init()) {
+        ShowNoWebGl2();
+        return 3;
+    }
+    Application::SetBatchMode(false);
+    WebAudio::Open();
+    Listen();
+    emscripten_request_animation_frame_loop(Frame, nullptr);
+    return 0;
+}
+
+}  // namespace lumo::WebHost

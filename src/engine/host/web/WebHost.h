@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace lumo {
+
+// The browser host: a WebGL 2 context on the page's canvas, touch, mouse and keyboard from
+// emscripten's html5 API, the canvas kept at the page's size times the device pixel ratio, the
+// page's visibility as Application::Paused, and the frame loop on the browser's animation frame.
+// Single-threaded: everything, audio mixing included, runs in the animation-frame callback.
+namespace WebHost {
+
+struct Config {
+    std::string canvas = "#canvas";  // CSS selector of the canvas
+    // Called after each frame is rendered (1 = first frame).
+    std::function<void(int frame)> onFrameRendered;
+};
+
+// Starts the host and returns at once (the browser owns the loop): mounts the save folder,
+// waits for its saved files, creates the context, calls Application::Init and then onStart, then
+// runs a frame per animation frame until Application::Quit. Returns non-zero (and tells the page)
+// when the canvas has no WebGL 2.
+int Run(const Config& config, const std::function<void()>& onStart);
+
+// Work that runs on a worker thread on desktop: runs one step per frame until it answers false.
+// Steps posted before the game starts run once it has.
+void RunOverFrames(std::function<bool()> step);
+
+// A parameter of the page's address ("?level=3" -> "3"); empty when absent.
+std::string PageParameter(const std::string& name);
+
+}  // namespace WebHost
+}  // namespace lumo

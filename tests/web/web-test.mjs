@@ -1,0 +1,156 @@
+// The browser build in headless Chromium, as a phone would open it: loads the served page, waits
+// for the game, plays by touch, reloads, and checks that what was saved is still there. Fails on
+// any page error. Usage: node web-test.mjs BUILD_DIR SHOTS_DIR
+import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync, mkdirSync, existsSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, extname, resolve, normalize } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const root = resolve(process.argv[2] || 'build/web');
+const shots = resolve(process.argv[3] || 'build/web-shots');
+const chromium = process.env.LUMO_CHROMIUM || '/usr/bin/chromium';
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+
+function fail(why) {
+  console.error('web-test: FAIL: ' + why);
+  process.exitCode = 1;
+  throw new Error(why);
+}
+
+function serve() {
+  const server = createServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+    const file = join(root, path === '/' ? 'index.html' : path);
+    if (!file.startsWith(root) || !existsSync(file) || !statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    res.end(readFileSync(file));
+  });
+  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
+}
+
+const errors = [];
+function watch(page) {
+  page.on('pageerror', (e) => errors.push('page error: ' + e.message));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push('console error: ' + m.text());
+    if (process.env.LUMO_WEB_VERBOSE) console.error('  [page] ' + m.text());
+  });
+  page.on('requestfailed', (r) => errors.push('request failed: ' + r.url() + ' ' + (r.failure()?.errorText || '')));
+  page.on('response', (r) => { if (r.status() >= 400) errors.push('HTTP ' + r.status() + ' for ' + r.url()); });
+}
+function checkErrors(when) {
+  if (errors.length) fail(when + ':\n  ' + errors.join('\n  '));
+}
+
+// Every file under the save folder with its text, read from the page's file system.
+function listSave() {
+  const out = {};
+  const walk = (dir) => {
+    for (const name of FS.readdir(dir)) {
+      if (name === '.' || name === '..') continue;
+      const path = dir + '/' + name;
+      if (FS.isDir(FS.stat(path).mode)) walk(path);
+      else out[path] = FS.readFile(path, { encoding: 'utf8' });
+    }
+  };
+  walk('/save');
+  return out;
+}
+
+async function waitForFrame(page, timeoutMs) {
+  await page.waitForFunction(() => ['first-frame', 'started'].includes(document.documentElement.dataset.host) &&
+                                   window.lumoFirstFrameMs !== undefined, { timeout: timeoutMs });
+  return page.evaluate(() => window.lumoFirstFrameMs);
+}
+
+async function fps(page, seconds) {
+  return page.evaluate((s) => new Promise((done) => {
+    let frames = 0;
+    const t0 = performance.now();
+    const tick = (t) => {
+      frames++;
+      if (t - t0 < s * 1000) requestAnimationFrame(tick);
+      else done(frames / ((t - t0) / 1000));
+    };
+    requestAnimationFrame(tick);
+  }), seconds);
+}
+
+// Canvas CSS pixels of a point given as fractions of the screen.
+function at(fx, fy) { return { x: Math.round(390 * fx), y: Math.round(844 * fy) }; }
+
+async function drag(page, from, to, steps) {
+  const ts = page.touchscreen;
+  await ts.touchStart(from.x, from.y);
+  for (let i = 1; i <= steps; i++) {
+    await ts.touchMove(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  await ts.touchEnd();
+}
+
+async function main() {
+  if (!existsSync(join(root, 'index.html'))) fail('no ' + join(root, 'index.html') + ': run make web first');
+  mkdirSync(shots, { recursive: true });
+  const server = await serve();
+  const url = 'http://127.0.0.1:' + server.address().port + '/';
+  const profile = mkdtempSync(join(tmpdir(), 'lumo-web-test-'));
+  const args = ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--no-first-run', '--disable-quic', '--user-data-dir=' + profile];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
+  const figures = {};
+  try {
+    const page = await browser.newPage();
+    watch(page);
+    await page.emulate({
+      viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false },
+      userAgent: (await browser.userAgent()).replace('Headless', '') + ' Mobile',
+    });
+    await page.goto(url, { waitUntil: 'load' });
+    figures.firstFrameMs = await waitForFrame(page, 60000);
+    await new Promise((r) => setTimeout(r, 1500));
+    checkErrors('loading');
+    await page.screenshot({ path: join(shots, 'start.png') });
+
+    // Aim by dragging across the lower half, as a thumb would.
+    await drag(page, at(0.5, 0.8), at(0.2, 0.75), 12);
+    await drag(page, at(0.2, 0.75), at(0.8, 0.78), 20);
+    await new Promise((r) => setTimeout(r, 1000));
+    figures.battleFps = await fps(page, 5);
+    await page.screenshot({ path: join(shots, 'battle.png') });
+    checkErrors('playing');
+
+    // Wait for what the game saved to reach the browser storage, then reload.
+    await page.waitForFunction(() => Module.lumoSave && Module.lumoSave.ready && !Module.lumoSave.syncing &&
+                                     !Module.lumoSave.queued, { timeout: 20000 });
+    const before = { synced: await page.evaluate(() => Module.lumoSave.synced), files: await page.evaluate(listSave) };
+    await page.reload({ waitUntil: 'load' });
+    await waitForFrame(page, 60000);
+    await page.waitForFunction(() => Module.lumoSave && Module.lumoSave.ready, { timeout: 20000 });
+    const after = await page.evaluate(listSave);
+    for (const [name, text] of Object.entries(before.files))
+      if (after[name] !== text) fail('after the reload ' + name + ' is ' + (after[name] === undefined ? 'gone' : 'different'));
+    figures.savedFiles = Object.keys(before.files).length;
+    figures.syncs = before.synced;
+    await new Promise((r) => setTimeout(r, 1000));
+    await page.screenshot({ path: join(shots, 'after-reload.png') });
+    checkErrors('after the reload');
+  } finally {
+    await browser.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  console.log('web-test: OK ' + JSON.stringify(figures));
+}
+
+main().catch((e) => {
+  if (!process.exitCode) console.error('web-test: FAIL: ' + (e && e.stack || e));
+  process.exitCode = 1;
+});

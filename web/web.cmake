@@ -1,0 +1,55 @@
+# The browser build (emscripten, WebGL 2, single-threaded): the layers the game needs, without
+# SDL, EGL or FreeType, and the page in build/web/. Included by src/CMakeLists.txt under emcmake.
+#
+# LUMO_FONT_ATLAS is the display font's prepared atlas, made by the native lumo-font-atlas
+# (make web does both builds).
+set(LUMO_FONT_ATLAS "" CACHE FILEPATH "The display font's atlas from lumo-font-atlas")
+set(LUMO_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the page is written")
+if(NOT EXISTS "${LUMO_FONT_ATLAS}")
+  message(FATAL_ERROR "LUMO_FONT_ATLAS='${LUMO_FONT_ATLAS}' does not exist: build it with the native "
+                      "lumo-font-atlas (make web does)")
+endif()
+
+lumo_layer(lumo_engine DIRS engine EXCLUDE engine/host INTERNAL engine USES lumo_shared)
+target_compile_definitions(lumo_engine PRIVATE LUMO_ASSETS_DIR="/assets" LUMO_NO_FREETYPE)
+lumo_layer(lumo_host_web DIRS engine/host/web USES lumo_engine)
+lumo_layer(lumo_view DIRS view USES lumo_shared lumo_sim lumo_engine)
+lumo_layer(lumo_ui   DIRS ui USES lumo_shared lumo_engine)
+lumo_layer(lumo_platform DIRS platform EXCLUDE platform/desktop USES lumo_shared lumo_progress lumo_engine)
+lumo_layer(lumo_platform_desktop DIRS platform/desktop USES lumo_platform PRIVATE nlohmann_json::nlohmann_json)
+# The app without the headless scripted driver (it runs on an offscreen EGL context).
+file(GLOB_RECURSE LUMO_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp)
+list(REMOVE_ITEM LUMO_APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app/ScriptDriver.cpp)
+add_library(lumo_app STATIC ${LUMO_APP_SOURCES})
+target_include_directories(lumo_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(lumo_app PUBLIC lumo_shared lumo_sim lumo_progress lumo_engine lumo_view lumo_ui lumo_platform)
+
+# What the page loads at /assets: the shaders, the configuration and the font atlas.
+set(stage ${CMAKE_BINARY_DIR}/assets)
+file(GLOB_RECURSE LUMO_WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Shaders/* ${CMAKE_SOURCE_DIR}/assets/config/*)
+add_custom_command(
+  OUTPUT ${stage}/.staged
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/Fonts
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/Shaders ${stage}/Shaders
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/config ${stage}/config
+  COMMAND ${CMAKE_COMMAND} -E copy ${LUMO_FONT_ATLAS} "${stage}/Fonts/Display SDF.sdf"
+  COMMAND ${CMAKE_COMMAND} -E touch ${stage}/.staged
+  DEPENDS ${LUMO_WEB_ASSETS} ${LUMO_FONT_ATLAS}
+  COMMENT "Staging the page's assets")
+add_custom_target(lumo_web_assets DEPENDS ${stage}/.staged)
+
+add_executable(lumoveldrix main/web_main.cpp)
+add_dependencies(lumoveldrix lumo_web_assets)
+target_link_libraries(lumoveldrix PRIVATE lumo_app lumo_platform_desktop lumo_host_web)
+set_target_properties(lumoveldrix PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+                      RUNTIME_OUTPUT_DIRECTORY ${LUMO_WEB_OUT})
+set(shell ${CMAKE_SOURCE_DIR}/web/shell.html)
+set_property(TARGET lumoveldrix APPEND PROPERTY LINK_DEPENDS ${shell} ${stage}/.staged)
+target_link_options(lumoveldrix PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
+  -sENVIRONMENT=web -sMINIFY_HTML=0
+  "--shell-file=${shell}"
+  "--preload-file=${stage}@/assets" "--exclude-file=${stage}/.staged")
