@@ -1,11 +1,21 @@
-// The browser game: the web host running the application on the page's canvas.
+// The browser game: the web host running the application on the page's canvas. The page's
+// address takes the desktop's developer options: ?level=N goes straight into level N,
+// ?autoaim=1 lets it aim itself, ?dev-battle=1 opens the bare battle view.
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "app/App.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "app/BattleDevMode.h"
 #include "engine/host/web/WebHost.h"
 #include "engine/host/web/WebStorage.h"
+#include "platform/TarvoSdkBridge.h"
+#include "platform/desktop/DesktopHost.h"
 #include "shared/Storage.h"
 
 namespace {
@@ -19,6 +29,29 @@ int NumberParameter(const std::string& name, int lo, int hi, int fallback) {
     return v.empty() || *end != '\0' || n < lo || n > hi ? fallback : static_cast<int>(n);
 }
 
+// The first active object of that name on a canvas, found the way a player sees the screen.
+lumo::Node* FindActive(lumo::Node* n, const std::string& name) {
+    if (n->IsDestroyed() || !n->ActiveSelf()) return nullptr;
+    if (n->Name() == name && lumo::Canvas::Of(n) && lumo::RectOf(n)) return n;
+    for (int i = 0; i < n->ChildCount(); ++i)
+        if (lumo::Node* found = FindActive(n->Child(i), name)) return found;
+    return nullptr;
+}
+
+std::optional<lumo::Vec2> Locate(const std::string& name) {
+    for (const auto& root : lumo::Scene::Roots()) {
+        lumo::Node* n = FindActive(root.get(), name);
+        if (!n) continue;
+        lumo::Canvas* on = lumo::Canvas::Of(n);
+        on->UpdateLayout();
+        const lumo::Rect r = lumo::RectOf(n)->GetRect();
+        const lumo::Vec3 world = n->WorldMatrix().MultiplyPoint({r.x + r.width / 2, r.y + r.height / 2, 0});
+        const lumo::Vec3 local = on->GetNode()->WorldMatrix().Inverse().MultiplyPoint(world);
+        return on->CanvasToScreen({local.x, local.y});
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main() {
@@ -27,9 +60,19 @@ int main() {
     // One prepared atlas serves both names the font is asked for by.
     std::error_code ec;
     std::filesystem::create_symlink("Display SDF.sdf", "/assets/Fonts/Play-Bold.sdf", ec);
-    lumo::DevBattleOptions battle;
-    battle.level = NumberParameter("level", 1, 101, 1);
-    battle.seed = NumberParameter("seed", -2147483647, 2147483647, 1);
-    battle.autopilot = lumo::WebHost::PageParameter("autopilot") == "1";
-    return lumo::WebHost::Run({}, [battle] { lumo::BuildDevBattle(battle); });
+    const int level = NumberParameter("level", 1, 101, 0);
+    const bool autoAim = lumo::WebHost::PageParameter("autoaim") == "1";
+    lumo::App::devAutoAim = autoAim;
+    if (lumo::WebHost::PageParameter("dev-battle") == "1") {
+        lumo::DevBattleOptions battle;
+        battle.level = level > 0 ? level : 1;
+        battle.autopilot = autoAim;
+        return lumo::WebHost::Run({}, [battle] { lumo::BuildDevBattle(battle); });
+    }
+    lumo::WebHost::SetLocator(Locate);
+    lumo::DesktopSdk::DesktopHost::Register(lumo::TarvoSDK::TarvoSdkBridge::BridgeClassName);
+    return lumo::WebHost::Run({}, [level] {
+        lumo::App::Launch();
+        if (level > 0) lumo::App::I->StartLevel(level);
+    });
 }

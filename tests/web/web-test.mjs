@@ -81,6 +81,17 @@ async function fps(page, seconds) {
   }), seconds);
 }
 
+async function waitForThing(page, name, timeoutMs) {
+  const handle = await page.waitForFunction((n) => Module.lumoLocate && Module.lumoLocate(n), { timeout: timeoutMs }, name);
+  return handle.jsonValue();
+}
+
+async function tap(page, p) {
+  await page.touchscreen.touchStart(p.x, p.y);
+  await new Promise((r) => setTimeout(r, 80));
+  await page.touchscreen.touchEnd();
+}
+
 // Canvas CSS pixels of a point given as fractions of the screen.
 function at(fx, fy) { return { x: Math.round(390 * fx), y: Math.round(844 * fy) }; }
 
@@ -110,15 +121,25 @@ async function main() {
     const page = await browser.newPage();
     watch(page);
     await page.emulate({
-      viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false },
+      viewport: { width: 390, height: 844, deviceScaleFactor: Number(process.env.LUMO_WEB_DPR || 3), isMobile: true, hasTouch: true, isLandscape: false },
       userAgent: (await browser.userAgent()).replace('Headless', '') + ' Mobile',
     });
     await page.goto(url, { waitUntil: 'load' });
     figures.firstFrameMs = await waitForFrame(page, 60000);
+    // The home screen: its "Play" button is there once the boot screen has gone.
+    const play = await waitForThing(page, 'Play', 60000);
     await new Promise((r) => setTimeout(r, 1500));
     checkErrors('loading');
-    await page.screenshot({ path: join(shots, 'start.png') });
+    await page.screenshot({ path: join(shots, 'home.png') });
+    figures.homeFps = await fps(page, 3);
 
+    console.error('  Play at ' + play);
+    await tap(page, { x: play[0], y: play[1] });
+    // The battle: the game screen replaces the home screen.
+    await new Promise((r) => setTimeout(r, 3000));
+    await page.screenshot({ path: join(shots, 'after-tap.png') });
+    await page.waitForFunction(() => !Module.lumoLocate('Play'), { timeout: 20000 });
+    await new Promise((r) => setTimeout(r, 1500));
     // Aim by dragging across the lower half, as a thumb would.
     await drag(page, at(0.5, 0.8), at(0.2, 0.75), 12);
     await drag(page, at(0.2, 0.75), at(0.8, 0.78), 20);
@@ -140,6 +161,7 @@ async function main() {
     figures.savedFiles = Object.keys(before.files).length;
     figures.syncs = before.synced;
     await new Promise((r) => setTimeout(r, 1000));
+    await waitForThing(page, 'Play', 60000);
     await page.screenshot({ path: join(shots, 'after-reload.png') });
     checkErrors('after the reload');
   } finally {

@@ -133,6 +133,15 @@ std::optional<std::string> ReadText(const std::string& rel) { return ReadBytes(r
 
 std::shared_ptr<TextRequest> RequestText(const std::string& rel, int timeoutMs) {
     auto request = std::make_shared<TextRequest>(rel, timeoutMs);
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads, and its packaged files are already in memory.
+    if (auto text = ReadBytes(rel)) {
+        request->Finish(true, std::move(*text));
+    } else {
+        request->Finish(false, "cannot open " + PathOf(rel));
+    }
+    return request;
+#endif
     // The thread owns a share of the request, so an abandoned or timed-out read ends harmlessly.
     std::thread([request, path = PathOf(rel)] {
         std::ifstream in(path, std::ios::binary);

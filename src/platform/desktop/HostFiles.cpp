@@ -8,6 +8,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "shared/Storage.h"
+
 namespace lumo::DesktopSdk::HostFiles {
 
 std::optional<std::string> Read(const std::string& path) {
@@ -19,6 +21,11 @@ std::optional<std::string> Read(const std::string& path) {
 }
 
 bool Write(const std::string& path, const std::string& text) {
+#ifdef __EMSCRIPTEN__
+    // No host threads in the browser: the game's storage, whose replace is what reaches the
+    // browser's persistent storage.
+    return Storage::Replace(path, path + ".tmp", text);
+#endif
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     const std::string temp = path + ".tmp";

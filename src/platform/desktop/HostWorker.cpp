@@ -1,10 +1,25 @@
 #include "platform/desktop/HostWorker.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/dispatch/MainThreadDispatcher.h"
+#endif
+
 namespace lumo::DesktopSdk {
 
+#ifdef __EMSCRIPTEN__
+HostWorker::HostWorker(std::string n) : name(std::move(n)) {
+    frameHandler = MainThreadDispatcher::Frame().Add([this] { Loop(); });
+}
+
+HostWorker::~HostWorker() {
+    Stop();
+    MainThreadDispatcher::Frame().Remove(frameHandler);
+}
+#else
 HostWorker::HostWorker(std::string n) : name(std::move(n)), thread([this] { Loop(); }) {}
 
 HostWorker::~HostWorker() { Stop(); }
+#endif
 
 void HostWorker::Post(int delayMs, std::function<void()> task) {
     {
@@ -34,6 +49,21 @@ void HostWorker::Stop() {
     if (thread.joinable()) thread.join();
 }
 
+#ifdef __EMSCRIPTEN__
+// One frame's turn: the tasks due by now, including those they post with no delay.
+void HostWorker::Loop() {
+    std::unique_lock<std::mutex> g(lock);
+    while (!stopping && !running && !tasks.empty() && tasks.begin()->first <= std::chrono::steady_clock::now()) {
+        std::function<void()> task = std::move(tasks.begin()->second);
+        tasks.erase(tasks.begin());
+        running = true;
+        g.unlock();
+        task();
+        g.lock();
+        running = false;
+    }
+}
+#else
 void HostWorker::Loop() {
     std::unique_lock<std::mutex> g(lock);
     while (!stopping) {
@@ -55,5 +85,7 @@ void HostWorker::Loop() {
         running = false;
     }
 }
+
+#endif
 
 }  // namespace lumo::DesktopSdk

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -11,6 +12,8 @@ namespace lumo::DesktopSdk {
 
 // One thread of the desktop host, running tasks at their due time (steady clock), in order of
 // due time and then of posting. Stop drops what is still queued and waits for the running task.
+// The browser build has no threads: there the tasks that are due run on the main thread after
+// the dispatcher's queue in every frame (MainThreadDispatcher::Frame), in the same order.
 class HostWorker {
 public:
     explicit HostWorker(std::string name);
@@ -36,6 +39,7 @@ private:
     bool stopping = false;
     bool running = false;
     std::thread thread;
+    uint64_t frameHandler = 0;  // the browser build's subscription to the dispatcher's frame
 };
 
 }  // namespace lumo::DesktopSdk

@@ -42,6 +42,8 @@ struct State {
     int frames = 0;
     std::vector<Queued> queue;
     std::deque<std::function<bool()>> work;
+    std::function<std::optional<Vec2>(const std::string&)> locate;
+    std::string located;
 };
 
 State& S() {
@@ -207,6 +209,30 @@ void Stop() {
     TellPage("quit");
 }
 
+// Feeds this frame's share of the queue and keeps the rest. A press and its release (or a key's
+// down and up) never land in the same frame: a tap shorter than a slow frame still shows the
+// game one frame with the finger down, as a button needs to see a press.
+void Feed(std::vector<Queued>& queue) {
+    std::vector<int> pressed;
+    std::vector<Key> keysDown;
+    size_t i = 0;
+    for (; i < queue.size(); ++i) {
+        const Queued& q = queue[i];
+        if (q.isKey) {
+            if (!q.down && std::find(keysDown.begin(), keysDown.end(), q.key) != keysDown.end()) break;
+            if (q.down) keysDown.push_back(q.key);
+            Input::FeedKey(q.key, q.down);
+        } else {
+            if (q.pointer.phase == PointerPhase::Up &&
+                std::find(pressed.begin(), pressed.end(), q.pointer.id) != pressed.end())
+                break;
+            if (q.pointer.phase == PointerPhase::Down) pressed.push_back(q.pointer.id);
+            Input::FeedPointer(q.pointer);
+        }
+    }
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 EM_BOOL Frame(double nowMs, void*) {
     State& s = S();
     if (!s.started) {
@@ -218,14 +244,8 @@ EM_BOOL Frame(double nowMs, void*) {
         TellPage("started");
     }
     Input::BeginFrame();
-    for (const Queued& q : s.queue) {
-        if (q.isKey) {
-            Input::FeedKey(q.key, q.down);
-        } else {
-            Input::FeedPointer(q.pointer);
-        }
-    }
-    s.queue.clear();
+    Feed(s.queue);
+
     if (Application::QuitRequested()) {
         Stop();
         return EM_FALSE;
@@ -249,6 +269,22 @@ EM_BOOL Frame(double nowMs, void*) {
 }
 
 }  // namespace
+
+EM_JS(void, JsInstallLocator, (), {
+    Module.lumoLocate = function(name) {
+        var n = lengthBytesUTF8(name) + 1;
+        var p = _malloc(n);
+        stringToUTF8(name, p, n);
+        var r = UTF8ToString(_lumo_locate(p));
+        _free(p);
+        return r ? r.split(' ').map(Number) : null;
+    };
+});
+
+void SetLocator(std::function<std::optional<Vec2>(const std::string&)> locate) {
+    S().locate = std::move(locate);
+    JsInstallLocator();
+}
 
 EM_JS(char*, JsPageParameter, (const char* name), {
     var v = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
@@ -302,3 +338,18 @@ int Run(const Config& config, const std::function<void()>& onStart) {
 }
 
 }  // namespace lumo::WebHost
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lumo_locate(const char* name) {
+    using namespace lumo;
+    auto& s = WebHost::S();
+    s.located.clear();
+    if (!s.started || !s.locate || !name) return s.located.c_str();
+    const std::optional<Vec2> at = s.locate(name);
+    if (!at) return s.located.c_str();
+    double cssW = 1, cssH = 1;
+    emscripten_get_element_css_size(s.config.canvas.c_str(), &cssW, &cssH);
+    const double x = at->x * cssW / std::max(1, Graphics::ScreenWidth());
+    const double y = cssH - at->y * cssH / std::max(1, Graphics::ScreenHeight());
+    s.located = std::to_string(x) + " " + std::to_string(y);
+    return s.located.c_str();
+}

@@ -1,6 +1,9 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "shared/Vec2.h"
 
 namespace lumo {
 
@@ -25,6 +28,11 @@ int Run(const Config& config, const std::function<void()>& onStart);
 // Work that runs on a worker thread on desktop: runs one step per frame until it answers false.
 // Steps posted before the game starts run once it has.
 void RunOverFrames(std::function<bool()> step);
+
+// What the page may ask the game where a named thing is on screen (a centre in frame pixels, y
+// up, as the cameras see it), for the browser test to tap it as a player would:
+// Module.lumoLocate(name) answers [x, y] in CSS pixels of the canvas, or null.
+void SetLocator(std::function<std::optional<Vec2>(const std::string& name)> locate);
 
 // A parameter of the page's address ("?level=3" -> "3"); empty when absent.
 std::string PageParameter(const std::string& name);
