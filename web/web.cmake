@@ -1,5 +1,5 @@
-# The browser build (emscripten, WebGL 2, single-threaded): the layers the game needs, without
-# SDL, EGL or FreeType, and the page in build/web/. Included by src/CMakeLists.txt under emcmake.
+# The browser build (emscripten, WebGL 2, single-threaded): the app without what needs EGL, and
+# the page in build/web/. Included by src/CMakeLists.txt under emcmake, after the layers below it.
 #
 # LUMO_FONT_ATLAS is the display font's prepared atlas, made by the native lumo-font-atlas
 # (make web does both builds).
@@ -10,13 +10,6 @@ if(NOT EXISTS "${LUMO_FONT_ATLAS}")
                       "lumo-font-atlas (make web does)")
 endif()
 
-lumo_layer(lumo_engine DIRS engine EXCLUDE engine/host INTERNAL engine USES lumo_shared)
-target_compile_definitions(lumo_engine PRIVATE LUMO_ASSETS_DIR="/assets" LUMO_NO_FREETYPE)
-lumo_layer(lumo_host_web DIRS engine/host/web USES lumo_engine)
-lumo_layer(lumo_view DIRS view USES lumo_shared lumo_sim lumo_engine)
-lumo_layer(lumo_ui   DIRS ui USES lumo_shared lumo_engine)
-lumo_layer(lumo_platform DIRS platform EXCLUDE platform/desktop USES lumo_shared lumo_progress lumo_engine)
-lumo_layer(lumo_platform_desktop DIRS platform/desktop USES lumo_platform PRIVATE nlohmann_json::nlohmann_json)
 # The app without the headless scripted driver (it runs on an offscreen EGL context).
 file(GLOB_RECURSE LUMO_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp)
 list(REMOVE_ITEM LUMO_APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app/ScriptDriver.cpp)
@@ -33,7 +26,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/Fonts
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/Shaders ${stage}/Shaders
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/config ${stage}/config
-  COMMAND ${CMAKE_COMMAND} -E copy ${LUMO_FONT_ATLAS} "${stage}/Fonts/Display SDF.sdf"
+  COMMAND ${CMAKE_COMMAND} -E copy ${LUMO_FONT_ATLAS} ${stage}/Fonts/Play-Bold.sdf
   COMMAND ${CMAKE_COMMAND} -E touch ${stage}/.staged
   DEPENDS ${LUMO_WEB_ASSETS} ${LUMO_FONT_ATLAS}
   COMMENT "Staging the page's assets")

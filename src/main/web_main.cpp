@@ -59,7 +59,7 @@ int main() {
     lumo::WebStorage::Mount(SaveFolder);
     // One prepared atlas serves both names the font is asked for by.
     std::error_code ec;
-    std::filesystem::create_symlink("Display SDF.sdf", "/assets/Fonts/Play-Bold.sdf", ec);
+    std::filesystem::create_symlink("Play-Bold.sdf", "/assets/Fonts/Display SDF.sdf", ec);
     const int level = NumberParameter("level", 1, 101, 0);
     const bool autoAim = lumo::WebHost::PageParameter("autoaim") == "1";
     lumo::App::devAutoAim = autoAim;
