@@ -29,9 +29,11 @@ struct State {
     std::vector<SdkEventHandler*> handlers;
 };
 
+// Never destroyed: the bootstrap removes its handler from its own static state's destructor at
+// exit, which may run after this one's would have.
 State& S() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 // A host call with a boolean answer; no bridge or a failure answers false.
