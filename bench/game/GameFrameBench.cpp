@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/App.h"
+#include "platform/TarvoSdkBridge.h"
+#include "platform/desktop/DesktopHost.h"
 #include "AllocationCounter.h"
 #include "app/screens/GameScreen.h"
 #include "battle/Battle.h"
@@ -26,6 +28,7 @@ namespace {
 // scrolled far enough that bullets, bolts, missiles, orbs and hazards are all on screen.
 GameScreen* HeaviestBattle() {
     App::devAutoAim = true;
+    DesktopSdk::DesktopHost::Register(TarvoSDK::TarvoSdkBridge::BridgeClassName);
     App::Launch();
     App::I->StartLevel(10);
     auto* game = dynamic_cast<GameScreen*>(App::I->Current);
@@ -67,7 +70,7 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["draw_calls"] = static_cast<double>(draws) / static_cast<double>(frames);
     state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
-    App::Shutdown();
+    App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
     ctx.reset();
     std::filesystem::remove_all(dir);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/StageCamera.h"
+#include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/BootScreen.h"
 #include "app/screens/GameScreen.h"
@@ -190,7 +191,7 @@ void App::ShowToast(const std::string& text, const std::string& mergeKey) {
 
 void App::HideAllToasts() { Toast::HideAll(); }
 
-void App::CloseGiftCodePanel() {}
+void App::CloseGiftCodePanel() { GiftCodePanel::CloseIfOpen(); }
 
 void App::MarkBackHandled() { BackHandledFrame = Time::FrameCount(); }
 
@@ -217,6 +218,11 @@ void App::AnswerFiles() {
 
 void App::Update() {
     if (!pendingFiles.empty()) AnswerFiles();
+}
+
+// After every Update of the frame, so a component that consumes the back key (the gift-code panel)
+// has marked it before the root looks.
+void App::LateUpdate() {
     if (Input::GetKeyDown(Key::Escape)) Back();
 }
 
@@ -241,15 +247,19 @@ void App::OnDestroy() {
     if (I == this) I = nullptr;
 }
 
-void App::Shutdown() {
-    if (!I) return;
-    TarvoSDK::SdkBootstrap::OnHostQuit();
-    I->Clear();
+void App::Shutdown(const std::function<void()>& afterBridge) {
+    if (I) {
+        TarvoSDK::SdkBootstrap::OnHostQuit();
+        I->Clear();
+    }
     // Everything the running game keeps outside the root goes too, so a new Launch reads the data
-    // folder afresh as a cold start would. Host classes registered with the interop seam stay.
+    // folder afresh as a cold start would. Host classes registered with the interop seam stay. The
+    // host's threads may still be calling in until afterBridge has joined them, so the dispatcher
+    // they call goes after that.
     TarvoSDK::GiftCodeService::ResetForTests();
     TarvoSDK::SdkBootstrap::ResetForTests();
     TarvoSDK::TarvoSdkBridge::ResetForTests();
+    if (afterBridge) afterBridge();
     TarvoSDK::CloudSave::ResetForTests();
     TarvoSDK::SdkAccount::ResetForTests();
     TarvoSDK::SdkTimers::ResetForTests();

@@ -64,12 +64,15 @@ public:
                           std::function<void(const FileAnswer&)> done) override;
 
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // Shuts the root down as the application's exit would (quit notice to the SDK, the root and
     // its objects destroyed, static state cleared), so Launch can build it again in the same
-    // process: the scripted driver's restart and the tests use it.
-    static void Shutdown();
+    // process: the scripted driver's restart, the exit of the game and the tests use it.
+    // afterBridge runs once the SDK bridge has let go of its host (the host's threads are joined
+    // there, before the dispatcher they call into goes). Safe to call when nothing runs.
+    static void Shutdown(const std::function<void()>& afterBridge = {});
 
     // Where the start-up went: the slow steps of Build with their milliseconds, in order.
     static std::string StartupReport();

@@ -10,6 +10,7 @@
 
 #include "app/App.h"
 #include "app/UiSheetScene.h"
+#include "app/screens/GameScreen.h"
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/TextInput.h"
 #include "shared/Log.h"
 #include "shared/Storage.h"
+#include "view/battle/BattleView.h"
 
 #include <unistd.h>
 
@@ -145,7 +147,7 @@ Node* ScriptDriver::One(const std::string& path) {
 }
 
 void ScriptDriver::Step(int frames, const std::function<void(int)>& feed) {
-    ctx.RunFrames(frames, FrameSeconds, [&](int i) {
+    ctx.RunFrames(frames, frameSeconds, [&](int i) {
         TextInput::BeginFrame();
         if (feed) feed(i);
     });
@@ -166,7 +168,7 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
     const std::string cmd(text.substr(0, sp));
     const std::string rest(sp == std::string_view::npos ? std::string_view{} : Trim(text.substr(sp)));
     const auto args = Arguments(rest);
-    auto frames = [](float seconds) { return std::max(0, static_cast<int>(std::lround(seconds / FrameSeconds))); };
+    auto frames = [this](float seconds) { return std::max(0, static_cast<int>(std::lround(seconds / frameSeconds))); };
     Canvas* canvas = MainCanvas();
 
     if (cmd == "wait") {
@@ -265,6 +267,25 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
         quit = true;
         return true;
     }
+    if (cmd == "autoaim") {
+        if (rest != "on" && rest != "off") return Fail("autoaim wants on or off, not '" + rest + "'");
+        App::devAutoAim = rest == "on";
+        if (App::I && App::I->Stage && dynamic_cast<GameScreen*>(App::I->Current)) App::I->Stage->AutoAim = App::devAutoAim;
+        return true;
+    }
+    if (cmd == "frame-time") {
+        float s = 0;
+        if (!ParseFloat(rest, s) || s < FrameSeconds || s > MaxFrameSeconds)
+            return Fail("frame-time wants seconds from 1/60 to 0.05, not '" + rest + "'");
+        frameSeconds = s;
+        return true;
+    }
+    if (cmd == "restart") {
+        if (!onRestart) return Fail("restart: this scene cannot be restarted");
+        onRestart();
+        Step(1);
+        return true;
+    }
     return Fail("unknown command '" + cmd + "'");
 }
 
@@ -277,7 +298,8 @@ bool ScriptDriver::Run(std::istream& script) {
     return true;
 }
 
-int RunHeadless(int width, int height, const std::string& scriptPath, bool sheet) {
+int RunHeadless(const HeadlessOptions& options) {
+    const std::string& scriptPath = options.scriptPath;
     std::ifstream file;
     std::istream* in = &std::cin;
     if (scriptPath != "-") {
@@ -288,13 +310,13 @@ int RunHeadless(int width, int height, const std::string& scriptPath, bool sheet
         }
         in = &file;
     }
-    auto ctx = OffscreenContext::Create(width, height);
+    auto ctx = OffscreenContext::Create(options.width, options.height);
     if (!ctx) {
         std::cerr << "lumoveldrix: no offscreen GL context here (EGL surfaceless Mesa)\n";
         return 2;
     }
     const char* dataDir = std::getenv("LUMO_DATA_DIR");
-    if (!sheet && !(dataDir && *dataDir)) {
+    if (!options.sheet && !(dataDir && *dataDir)) {
         std::string scratch = (std::filesystem::temp_directory_path() / "lumo-headless-XXXXXX").string();
         if (!::mkdtemp(scratch.data())) {
             std::cerr << "lumoveldrix: cannot make a scratch folder for the save; set LUMO_DATA_DIR\n";
@@ -303,18 +325,23 @@ int RunHeadless(int width, int height, const std::string& scriptPath, bool sheet
         Storage::SetDataFolder(scratch);
         Log::Info("[App] headless run: the save goes to " + scratch);
     }
-    if (sheet) {
+    ScriptDriver driver(*ctx, std::cout);
+    if (options.sheet) {
         UiSheet::Build();
     } else {
         App::Launch();
+        if (options.level > 0) App::I->StartLevel(options.level);
+        // A restart is the player opening the game again: boot, then home.
+        driver.onRestart = [&options] {
+            App::Shutdown(options.afterShutdown);
+            App::Launch();
+        };
     }
-    ScriptDriver driver(*ctx, std::cout);
     ctx->RunFrames(1);
-    if (!driver.Run(*in)) {
-        std::cerr << driver.Error() << '\n';
-        return 1;
-    }
-    return 0;
+    const bool passed = driver.Run(*in);
+    if (!passed) std::cerr << driver.Error() << '\n';
+    if (!options.sheet) App::Shutdown(options.afterShutdown);
+    return passed ? 0 : 1;
 }
 
 }  // namespace lumo

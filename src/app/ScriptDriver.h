@@ -14,7 +14,7 @@ class OffscreenContext;
 // harness; `lumoveldrix --headless --script FILE` and GoogleTest both use it):
 //   wait SECONDS · wait-until PATH SECONDS · tap PATH · tap-at X Y · drag X0 Y0 X1 Y1 SECONDS ·
 //   key back · type TEXT · shot FILE.png · expect PATH · expect-not PATH · expect-text PATH TEXT ·
-//   tree · quit          (blank lines and lines starting with '#' are skipped)
+//   tree · frame-time SECONDS · autoaim on|off · restart · quit          (blank lines and lines starting with '#' are skipped)
 // PATH is a slash-separated tail of an object's path and must match exactly one active object.
 // A command with one argument takes the rest of the line; where a command takes more, an argument
 // with spaces is written in double quotes. X and Y are canvas units from the canvas's bottom left.
@@ -24,6 +24,11 @@ class ScriptDriver {
 public:
     // out receives `tree` listings and failures.
     ScriptDriver(OffscreenContext& context, std::ostream& out);
+
+    // `autoaim` turns the game screen's auto-aim on or off (as --autoaim does at start).
+    // `restart`: shuts the scene down and builds it again in the same process (the game: on the
+    // same data folder, so a script can check what survives). Without it `restart` fails.
+    std::function<void()> onRestart;
 
     // Runs every line; true when all passed (or `quit` came first).
     bool Run(std::istream& script);
@@ -43,6 +48,9 @@ public:
     static std::vector<std::string> Arguments(std::string_view text);
 
     static constexpr float FrameSeconds = 1.0f / 60.0f;
+    // frame-time lengthens the frames (fewer frames per simulated second, for long flows) up to the
+    // battle's longest step.
+    static constexpr float MaxFrameSeconds = 0.05f;
 
 private:
     bool Fail(std::string why);
@@ -53,12 +61,25 @@ private:
     std::string error;
     int line = 0;
     bool quit = false;
+    float frameSeconds = FrameSeconds;
 };
 
-// `lumoveldrix --headless [--size WxH] [--sheet] --script FILE` (FILE "-" reads standard input):
-// runs the script on the game (App::Launch), or on the UI kit sheet with `sheet`; returns the
-// process exit code (0 passed, 1 a command failed, 2 bad usage or no offscreen GL). The save goes to
-// LUMO_DATA_DIR, else to a new scratch folder, never to the player's own.
-int RunHeadless(int width, int height, const std::string& scriptPath, bool sheet = false);
+// `lumoveldrix --headless [--size WxH] [--sheet] [--level N] --script FILE` (FILE "-" reads
+// standard input): runs the script on the game (straight into level N when it is given; `restart`
+// opens the game as a player would, on the boot screen) or, with
+// sheet, on the UI kit sheet; returns the process exit code (0 passed, 1 a command failed, 2 bad
+// usage or no offscreen GL). The save goes to LUMO_DATA_DIR, else to a new scratch folder, never
+// to the player's own.
+struct HeadlessOptions {
+    int width = 1080;
+    int height = 2340;
+    std::string scriptPath;
+    bool sheet = false;
+    int level = 0;
+    // Runs while the game shuts down for `restart` and at the end (App::Shutdown's afterBridge:
+    // the host's threads are joined there).
+    std::function<void()> afterShutdown;
+};
+int RunHeadless(const HeadlessOptions& options);
 
 }  // namespace lumo

@@ -36,10 +36,11 @@ void Usage(std::FILE* to) {
                "  --frames N      quit after N frames\n"
                "  --shot OUT.png  save the last frame as a PNG (after 120 frames unless --frames says)\n"
                "  --headless      no window: run the game offscreen at 1/60 s per frame and execute the\n"
-               "                  script's commands (FILE '-' reads standard input; commands: see\n"
-               "                  app/ScriptDriver.h); --size sets the frame (default 1080x2340), --sheet\n"
-               "                  runs the UI kit sheet instead; the save goes to LUMO_DATA_DIR, else to a\n"
-               "                  scratch folder; exits 1 when a command fails\n"
+               "                  script's commands (FILE '-' reads standard input; restart relaunches\n"
+               "                  the game on the same data folder; commands: see app/ScriptDriver.h);\n"
+               "                  --sheet runs the UI kit sheet instead; --size sets the frame (default\n"
+               "                  1080x2340); the save goes to LUMO_DATA_DIR, else to a scratch folder;\n"
+               "                  exits 1 when a command fails\n"
                "  --help          this text\n",
                to);
 }
@@ -149,7 +150,14 @@ int main(int argc, char** argv) {
             std::fputs("lumoveldrix: --headless needs --script FILE\n", stderr);
             return 2;
         }
-        return lumo::RunHeadless(headlessW, headlessH, script, sheet);
+        lumo::HeadlessOptions options;
+        options.width = headlessW;
+        options.height = headlessH;
+        options.scriptPath = script;
+        options.sheet = sheet;
+        options.level = level;
+        options.afterShutdown = [] { lumo::DesktopSdk::DesktopHost::JoinRetired(); };
+        return lumo::RunHeadless(options);
     }
     if (!gallery && !devBattle) {
         const std::string prefs = lumo::SdlHost::PreferencesFolder("Lumo", "LUMO VELDRIX");
@@ -174,7 +182,7 @@ int main(int argc, char** argv) {
             lumo::WritePng(shot, lumo::Graphics::NativeWidth(), lumo::Graphics::NativeHeight(),
                            lumo::Graphics::ReadScreenPixels());
     };
-    return lumo::SdlHost::Run(config, [&] {
+    const int status = lumo::SdlHost::Run(config, [&] {
         if (gallery) {
             lumo::Gallery::Build();
         } else if (devBattle) {
@@ -186,4 +194,7 @@ int main(int argc, char** argv) {
             built = std::chrono::steady_clock::now();
         }
     });
+    // The host's threads may still call in; they are joined before the game's statics go.
+    if (!gallery && !devBattle) lumo::App::Shutdown([] { lumo::DesktopSdk::DesktopHost::JoinRetired(); });
+    return status;
 }

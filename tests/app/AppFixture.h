@@ -36,8 +36,7 @@ protected:
     }
 
     void TearDown() override {
-        App::Shutdown();
-        DesktopSdk::DesktopHost::JoinRetired();
+        App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
         ctx.reset();
         unsetenv("LUMO_DATA_DIR");
         std::error_code ec;

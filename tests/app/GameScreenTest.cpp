@@ -41,7 +41,7 @@ TEST_F(GameScreenFixture, LabelsNameTheLevelTheBossOrTheWave) {
         GameScreen* g = Start(c.level);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->Label(), c.label);
-        App::Shutdown();
+        App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(GameScreenFixture, AWinIsBookedOnceAfterItsDelayWithTheStarBonus) {
         Frames(40, 0.05f);
         EXPECT_EQ(Modal::Stack().size(), 1u) << "a second end event cannot open a second dialog";
         EXPECT_EQ(SaveManager::Data().coins, before + 37 + c.bonus);
-        App::Shutdown();
+        App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(GameScreenFixture, EndlessLossBanksClearedWavesAndWritesNothingForZero) {
     EXPECT_EQ(Top(), "Modal BREACH ENDED");
     EXPECT_EQ(SaveManager::Data().coins, before);
     EXPECT_EQ(Storage::ReadAll(SaveManager::PathMain()).value_or(""), onDisk) << "a run that banks 0 writes nothing";
-    App::Shutdown();
+    App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
 
     g = Start(101);
     ASSERT_NE(g, nullptr);

@@ -112,10 +112,12 @@ void GameScreen::BuildHud() {
     Ui::Place(RectOf(pause->GetNode()), {0, 0.5f}, {64, 0}, {96, 92});
     Ui::Icon(pause->GetNode(), "Pause", 56, Ui::Cyan);
     levelText = Ui::Text(top->GetNode(), Label(), 40, ScreenKit::White, TextAnchor::MiddleLeft);
+    levelText->GetNode()->SetName("Level");
     Ui::Place(RectOf(levelText->GetNode()), {0, 0.5f}, {290, 22}, {320, 50});
     progress = Bar(top, {0, 0.5f}, {430, -24}, {600, 14}, Ui::A(Ui::Cyan, 0.18f), Ui::Cyan);
     Ui::Place(RectOf(Ui::Icon(top->GetNode(), "Coin", 46, Ui::Gold)->GetNode()), {1, 0.5f}, {-250, 0}, {46, 46});
     coinText = Ui::Text(top->GetNode(), "0", 42, ScreenKit::White, TextAnchor::MiddleLeft);
+    coinText->GetNode()->SetName("Credits");
     Ui::Place(RectOf(coinText->GetNode()), {1, 0.5f}, {-115, 0}, {210, 50});
 
     destroyBar = Bar(root, {0.5f, 1}, {0, -196}, {1000, 12}, Ui::A(Ui::Yellow, 0.15f), Ui::Yellow);
@@ -175,6 +177,7 @@ void GameScreen::BuildHud() {
         Ui::Place(RectOf(Ui::Icon(item->GetNode(), ItemIcons[slot], 84, ScreenKit::Whiter(c, 0.3f))->GetNode()), {0.5f, 0.5f},
                   {0, 6}, {84, 84});
         itemCounts[slot] = Ui::Text(item->GetNode(), "", 32, ScreenKit::White, TextAnchor::MiddleCenter);
+        itemCounts[slot]->GetNode()->SetName("Count");
         Ui::Place(RectOf(itemCounts[slot]->GetNode()), {1, 0}, {-28, 26}, {60, 40});
     }
 

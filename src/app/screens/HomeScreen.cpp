@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/screens/ScreenKit.h"
+#include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/Labels.h"
 #include "battle/Battle.h"
@@ -70,6 +71,7 @@ void HomeScreen::Build() {
     RectTransform* wallet = Ui::Place(Ui::Plate(r, "Wallet", Ui::Gold, 0.8f), {1, 1}, {-170, -110}, {290, 78});
     Ui::Place(RectOf(Ui::Icon(wallet->GetNode(), "Coin", 50, Ui::Gold)->GetNode()), {0, 0.5f}, {48, 0}, {50, 50});
     coins = Ui::Text(wallet->GetNode(), "", 40, ScreenKit::White, TextAnchor::MiddleRight);
+    coins->GetNode()->SetName("Coins");
     Ui::Stretch(RectOf(coins->GetNode()), 0);
     RectOf(coins->GetNode())->SetOffsetMin({90, 0});
     RectOf(coins->GetNode())->SetOffsetMax({-24, 0});
@@ -77,6 +79,7 @@ void HomeScreen::Build() {
     RectTransform* starPlate = Ui::Place(Ui::Plate(r, "Stars", Ui::Yellow, 0.8f), {0, 1}, {150, -110}, {240, 78});
     Ui::Place(RectOf(Ui::Icon(starPlate->GetNode(), "Star", 46, Ui::Yellow)->GetNode()), {0, 0.5f}, {46, 0}, {46, 46});
     starText = Ui::Text(starPlate->GetNode(), "", 40, ScreenKit::White, TextAnchor::MiddleRight);
+    starText->GetNode()->SetName("Total");
     Ui::Stretch(RectOf(starText->GetNode()), 0);
     RectOf(starText->GetNode())->SetOffsetMin({84, 0});
     RectOf(starText->GetNode())->SetOffsetMax({-24, 0});
@@ -84,8 +87,10 @@ void HomeScreen::Build() {
     RectTransform* levelCard = Ui::Place(Ui::Plate(r, "LevelCard", Ui::Cyan, 0.85f), {0.5f, 0}, {0, 760}, {720, 230});
     card = levelCard->GetNode();
     levelTitle = Ui::Text(card, "", 84, ScreenKit::White, TextAnchor::MiddleCenter);
+    levelTitle->GetNode()->SetName("Title");
     Ui::Place(RectOf(levelTitle->GetNode()), {0.5f, 0.5f}, {0, 52}, {600, 100});
     levelSub = Ui::Text(card, "", 36, Ui::Cyan, TextAnchor::MiddleCenter);
+    levelSub->GetNode()->SetName("Sub");
     Ui::Place(RectOf(levelSub->GetNode()), {0.5f, 0.5f}, {0, -24}, {600, 50});
 
     for (int side = 0; side < 2; ++side) {
@@ -113,7 +118,7 @@ void HomeScreen::Build() {
     const MenuButton menu[4] = {
         {"UPGRADE", "Wrench", Ui::Green, [this] { Modals::Upgrades([this] { Refresh(); }); }},
         {"SHOP", "Cart", Ui::Gold, [this] { Modals::Shop([this] { Refresh(); }); }},
-        {"GIFT CODE", "Gift", Ui::Purple, [] {}},
+        {"GIFT CODE", "Gift", Ui::Purple, [] { GiftCodePanel::Open(); }},
         {"SETTINGS", "Gear", Ui::Steel, [] { Modals::Settings(); }},
     };
     for (int i = 0; i < 4; ++i) {
