@@ -124,6 +124,14 @@ async function main() {
       viewport: { width: 390, height: 844, deviceScaleFactor: Number(process.env.LUMO_WEB_DPR || 3), isMobile: true, hasTouch: true, isLandscape: false },
       userAgent: (await browser.userAgent()).replace('Headless', '') + ' Mobile',
     });
+    // The insets of a 390 x 844 phone with a notch, which headless Chromium does not have.
+    await page.evaluateOnNewDocument(() => {
+      document.addEventListener('DOMContentLoaded', () => {
+        const style = document.createElement('style');
+        style.textContent = '#safe-area { padding: 47px 0 34px 0 !important; }';
+        document.head.appendChild(style);
+      });
+    });
     await page.goto(url, { waitUntil: 'load' });
     figures.firstFrameMs = await waitForFrame(page, 60000);
     // The home screen: its "Play" button is there once the boot screen has gone.
@@ -133,11 +141,8 @@ async function main() {
     await page.screenshot({ path: join(shots, 'home.png') });
     figures.homeFps = await fps(page, 3);
 
-    console.error('  Play at ' + play);
     await tap(page, { x: play[0], y: play[1] });
     // The battle: the game screen replaces the home screen.
-    await new Promise((r) => setTimeout(r, 3000));
-    await page.screenshot({ path: join(shots, 'after-tap.png') });
     await page.waitForFunction(() => !Module.lumoLocate('Play'), { timeout: 20000 });
     await new Promise((r) => setTimeout(r, 1500));
     // Aim by dragging across the lower half, as a thumb would.

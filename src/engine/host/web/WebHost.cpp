@@ -14,6 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/gfx/Graphics.h"
+#include "engine/ui/SafeArea.h"
 #include "engine/host/web/WebAudio.h"
 #include "engine/host/web/WebStorage.h"
 #include "shared/Log.h"
@@ -58,7 +59,25 @@ EM_JS(void, TellPage, (const char* what), {
     if (typeof Module.onHostEvent === 'function') Module.onHostEvent(UTF8ToString(what));
 });
 
+// The page's safe-area insets in CSS pixels (top, bottom, left, right), read from an element of
+// the shell whose padding is env(safe-area-inset-*); zeros without one.
+EM_JS(void, JsSafeArea, (float* out), {
+    var probe = document.getElementById('safe-area');
+    var cs = probe ? getComputedStyle(probe) : null;
+    var v = cs ? [cs.paddingTop, cs.paddingBottom, cs.paddingLeft, cs.paddingRight] : [0, 0, 0, 0];
+    for (var i = 0; i < 4; i++) HEAPF32[(out >> 2) + i] = parseFloat(v[i]) || 0;
+});
+
 const char* Canvas() { return S().config.canvas.c_str(); }
+
+// Notches and rounded corners, in frame pixels for SafeArea.
+void FitSafeArea(double cssW, double cssH) {
+    float css[4] = {0, 0, 0, 0};
+    JsSafeArea(css);
+    const float sx = static_cast<float>(Graphics::ScreenWidth() / std::max(1.0, cssW));
+    const float sy = static_cast<float>(Graphics::ScreenHeight() / std::max(1.0, cssH));
+    SafeArea::SetSimulatedInsets(css[0] * sy, css[1] * sy, css[2] * sx, css[3] * sx);
+}
 
 // Canvas pixels = its CSS size times the device pixel ratio, so nothing is scaled by the page.
 void FitCanvas() {
@@ -72,6 +91,7 @@ void FitCanvas() {
     if (curW != w || curH != h) emscripten_set_canvas_element_size(Canvas(), w, h);
     if (w != Graphics::NativeWidth() || h != Graphics::NativeHeight()) {
         Graphics::SetScreenSize(w, h, 0);
+        FitSafeArea(cssW, cssH);
         Graphics::Invalidate();
     }
 }
