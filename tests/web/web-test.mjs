@@ -141,10 +141,16 @@ async function main() {
     await page.screenshot({ path: join(shots, 'home.png') });
     figures.homeFps = await fps(page, 3);
 
+    const audioState = () => page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx.audioCtx.state : 'none');
+    figures.audioBeforeTouch = await audioState();
     await tap(page, { x: play[0], y: play[1] });
     // The battle: the game screen replaces the home screen.
     await page.waitForFunction(() => !Module.lumoLocate('Play'), { timeout: 20000 });
     await new Promise((r) => setTimeout(r, 1500));
+    // Browsers start sound on a gesture: the tap on JACK IN is the first one. (Headless Chromium
+    // lets pages play sound before any gesture, so only the state after it is checked.)
+    figures.audioAfterTouch = await audioState();
+    if (figures.audioAfterTouch !== 'running') fail('the sound did not start on the first touch (' + figures.audioAfterTouch + ')');
     // Aim by dragging across the lower half, as a thumb would.
     await drag(page, at(0.5, 0.8), at(0.2, 0.75), 12);
     await drag(page, at(0.2, 0.75), at(0.8, 0.78), 20);
