@@ -12,6 +12,8 @@
 #include "platform/TarvoSdkBridge.h"
 #include "platform/desktop/DesktopHost.h"
 #include "AllocationCounter.h"
+#include "MaxLoad.h"
+#include "progress/SaveManager.h"
 #include "app/screens/GameScreen.h"
 #include "battle/Battle.h"
 #include "engine/core/Application.h"
@@ -24,10 +26,14 @@
 namespace lumo {
 namespace {
 
-// Level 10's big boss with a turret carrying every weapon at high power, after the wall has
-// scrolled far enough that bullets, bolts, missiles, orbs and hazards are all on screen.
+// Level 10's big boss fought by a turret with every upgrade at 25 and every weapon at high power,
+// the bullet pool topped up before every frame (as the maximum-load battle benchmarks do).
 GameScreen* HeaviestBattle() {
     App::devAutoAim = true;
+    SaveManager::ResetForTests();
+    SaveManager::Data().upgrades = {25, 25, 25, 25};
+    SaveManager::Save("bench");
+    SaveManager::ResetForTests();
     DesktopSdk::DesktopHost::Register(TarvoSDK::TarvoSdkBridge::BridgeClassName);
     App::Launch();
     App::I->StartLevel(10);
@@ -36,10 +42,13 @@ GameScreen* HeaviestBattle() {
         for (GateType g : {GateType::Multi, GateType::Rapid, GateType::Lightning, GateType::Laser, GateType::Missile,
                            GateType::Shrapnel, GateType::Wingman, GateType::Plasma})
             game->B->Grant(g);
-    for (int f = 0; f < 600 && game->B->state == BattleState::Playing; ++f) {
+    // 50 simulated seconds in long frames: the boss has arrived (about 40 s in) and fights.
+    // The boss cannot fall and the turret cannot be worn down, so the fight goes on.
+    for (int f = 0; f < 1000 && game->B->state == BattleState::Playing; ++f) {
+        for (Slab* c : game->B->boss.cores) c->hp = c->maxHp = 1e30f;
         game->B->carry.shield = game->B->carry.maxShield;
         Input::BeginFrame();
-        Application::Frame(1.0f / 60.0f);
+        Application::Frame(0.05f);
     }
     return game;
 }
@@ -58,6 +67,7 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     long long frames = 0, allocs = 0, draws = 0;
     for (auto _ : state) {
         game->B->carry.shield = game->B->carry.maxShield;
+        FillPool(*game->B);
         const long long before = AllocationCount();
         Input::BeginFrame();
         Application::Frame(1.0f / 60.0f);
@@ -70,6 +80,9 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["draw_calls"] = static_cast<double>(draws) / static_cast<double>(frames);
     state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    state.counters["still_playing"] = game->B->state == BattleState::Playing ? 1 : 0;
+    state.counters["boss_here"] = game->B->boss.bossHover ? 1 : 0;
+    state.counters["bullets"] = game->B->pools.bulletCount;
     App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
     ctx.reset();
     std::filesystem::remove_all(dir);
