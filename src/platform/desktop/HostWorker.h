@@ -39,7 +39,7 @@ private:
     bool stopping = false;
     bool running = false;
     std::thread thread;
-    uint64_t frameHandler = 0;  // the browser build's subscription to the dispatcher's frame
+    [[maybe_unused]] uint64_t frameHandler = 0;  // the browser build's subscription to the dispatcher's frame
 };
 
 }  // namespace lumo::DesktopSdk
