@@ -17,11 +17,24 @@ protected:
 
     void SetUp() override {
         PlatformTest::SetUp();
+        UseDesktopHost();
+        config = Config("");
+    }
+
+    void UseDesktopHost() {
         SdkTiming::Current().nowMs = nullptr;  // real time: the host's threads run on it
         SdkTiming::Current().dispatchTimeoutMs = 10000;
         SdkTiming::Current().redeemTimeoutMs = 5000;
         DesktopSdk::DesktopHost::Register(TarvoSdkBridge::BridgeClassName);
-        config = Config("");
+    }
+
+    // The game quits and starts again on the same data folder.
+    void QuitAndRelaunch() {
+        SdkBootstrap::OnHostQuit();
+        ResetAll();
+        UseDesktopHost();
+        std::lock_guard<std::mutex> g(logLock);
+        logs.clear();
     }
 
     static std::string Config(const std::string& extra) {
@@ -121,10 +134,35 @@ TEST_F(Desktop, ProgressFollowsTheAccountThroughTheCloud) {
     std::filesystem::remove(dir / SaveManager::FileName);
     std::filesystem::remove(dir / (std::string(SaveManager::FileName) + ".bak"));
     SaveManager::ResetForTests();
+    // Even a change the cloud never received does not let a record without progress replace it.
+    DesktopSdk::HostFiles::Write((dir / "tvsdk_desktop" / "cloud" / "ann.unsynced").string(), "1");
     Start();
     EXPECT_EQ(SaveManager::Data().coins, 350);
     EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
     EXPECT_TRUE(Logged("[Cloud] sync state: APPLIED"));
+}
+
+TEST_F(Desktop, ASaveJustBeforeQuittingSurvivesTheNextStartsSync) {
+    const std::string slowUpload = "\"cloudUploadDelayMs\":60000";
+    config = Config("");
+    config.replace(config.find("\"cloudUploadDelayMs\":1"), std::string("\"cloudUploadDelayMs\":1").size(), slowUpload);
+    Start();
+    SaveManager::Data().sound = false;
+    SaveManager::Save("settings");  // its upload is still waiting when the game quits
+    QuitAndRelaunch();
+    Start();
+    EXPECT_FALSE(SaveManager::Data().sound) << "the older cloud copy replaced a newer save";
+    EXPECT_TRUE(Logged("[Cloud] sync state: UPLOADED"));
+    ASSERT_TRUE(FramesUntil([&] {
+        const auto text = DesktopSdk::HostFiles::Read(CloudFile("ann"));
+        return text && text->find("\"sound\":false") != std::string::npos;
+    })) << "the sync sends the device's newer record";
+
+    // Once synced, an unchanged device takes the cloud's record again.
+    QuitAndRelaunch();
+    Start();
+    EXPECT_FALSE(SaveManager::Data().sound);
+    EXPECT_TRUE(Logged("[Cloud] sync state: SYNCED"));
 }
 
 TEST_F(Desktop, NetworkFaultsAndLostAnswersReachThePlayerAsToasts) {

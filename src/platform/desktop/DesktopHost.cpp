@@ -42,6 +42,7 @@ public:
     bool signedIn = false;
     bool cloudDirty = false;
     bool uploadQueued = false;
+    bool unsyncedMarked = false;  // the current account's mark, as last written
 
     // Raises an event on the calling (host) thread, unless the host was stopped.
     void Emit(const std::string& event, const nlohmann::json& payload) {
@@ -62,6 +63,27 @@ public:
     std::string SessionFile() const { return folder + "/session.json"; }
     std::string CloudFile(const std::string& user) const { return folder + "/cloud/" + HostFiles::SafeName(user) + ".json"; }
     std::string BaseFile(const std::string& user) const { return folder + "/cloud/" + HostFiles::SafeName(user) + ".base"; }
+    // "1" while the device holds changes the cloud has not received: it outlives a quit before
+    // the upload, so the next sync keeps the device's record instead of the older cloud copy.
+    std::string UnsyncedFile(const std::string& user) const {
+        return folder + "/cloud/" + HostFiles::SafeName(user) + ".unsynced";
+    }
+
+    // Under lock.
+    std::string UserUnderLock() const {
+        return settings.accounts[static_cast<size_t>(accountIndex) % settings.accounts.size()].userId;
+    }
+
+    // Under lock.
+    void MarkUnsynced(bool on) {
+        if (unsyncedMarked == on) return;
+        if (HostFiles::Write(UnsyncedFile(UserUnderLock()), on ? "1" : "0")) unsyncedMarked = on;
+    }
+
+    // Under lock: the mark goes only when no newer change is waiting.
+    void ClearUnsyncedUnlessDirty() {
+        if (!cloudDirty) MarkUnsynced(false);
+    }
 
     void StoreSession() {
         HostFiles::Write(SessionFile(), nlohmann::json{{"accountIndex", accountIndex}, {"signedIn", signedIn}}.dump());
@@ -94,8 +116,10 @@ public:
         const std::string user = CurrentAccount().userId;
         try {
             const std::string snapshot = p->buildSnapshot();
-            HostFiles::Write(CloudFile(user), snapshot);
-            HostFiles::Write(BaseFile(user), snapshot);
+            if (HostFiles::Write(CloudFile(user), snapshot) && HostFiles::Write(BaseFile(user), snapshot)) {
+                std::lock_guard<std::mutex> g(lock);
+                ClearUnsyncedUnlessDirty();
+            }
         } catch (const std::exception& e) {
             Log::Warning(std::string("[TarvoSDK] desktop cloud upload failed: ") + e.what());
             std::lock_guard<std::mutex> g(lock);
@@ -107,6 +131,7 @@ public:
         {
             std::lock_guard<std::mutex> g(lock);
             cloudDirty = true;
+            if (signedIn) MarkUnsynced(true);
             if (uploadQueued && delayMs > 0) return;
             uploadQueued = true;
         }
@@ -114,11 +139,17 @@ public:
     }
 
     // Chooses between the local and the cloud snapshot, as a host does at sign-in: the cloud
-    // wins when the device holds nothing of value or has not changed since the last sync.
+    // wins when the device has not changed since the last sync or holds nothing of value.
     void Sync(const std::string& user) {
         const auto p = Provider();
         if (!p) return;
         Emit("CloudSyncStateChanged", {{"state", "SYNCING"}});
+        const auto mark = HostFiles::Read(UnsyncedFile(user));
+        const bool unsynced = mark && *mark == "1";
+        {
+            std::lock_guard<std::mutex> g(lock);
+            unsyncedMarked = unsynced;
+        }
         try {
             const std::string local = p->buildSnapshot();
             const auto remote = HostFiles::Read(CloudFile(user));
@@ -132,7 +163,11 @@ public:
                 const auto base = HostFiles::Read(BaseFile(user));
                 if (migrated != local) {
                     const bool localUnchanged = base && *base == local;
-                    if (localUnchanged || !p->hasPersistableData(local)) {
+                    // A device whose record holds no progress keeps it only for a change the
+                    // cloud has not received and when the cloud holds no progress either.
+                    const bool localWins = p->hasPersistableData(local) ||
+                                           (unsynced && !p->hasPersistableData(migrated));
+                    if (localUnchanged || !localWins) {
                         if (p->tryApplySnapshot(local, migrated)) {
                             HostFiles::Write(BaseFile(user), p->buildSnapshot());
                             state = "APPLIED";
@@ -145,6 +180,10 @@ public:
                         state = "UPLOADED";
                     }
                 }
+            }
+            if (state != "LOCAL_CHANGED") {
+                std::lock_guard<std::mutex> g(lock);
+                ClearUnsyncedUnlessDirty();
             }
             Emit("CloudSyncStateChanged", {{"state", state}});
         } catch (const std::exception& e) {
@@ -328,6 +367,7 @@ InteropValue DesktopHost::Call(const std::string& method, const std::vector<Inte
         if (!c.signedIn || c.Draw(c.settings.signOutFailRate)) return false;
         c.signedIn = false;
         c.cloudDirty = false;
+        c.MarkUnsynced(false);  // the signed-out account's local record leaves the device
         c.accountIndex = (c.accountIndex + 1) % static_cast<int>(c.settings.accounts.size());
         c.StoreSession();
         g.unlock();
