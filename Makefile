@@ -42,7 +42,7 @@ WEB_PORT ?= 8080
 WEB_ATLAS := build/release/assets/Fonts/Play-Bold.sdf
 web:
 	@LUMO_WEB=1 scripts/install-deps >&2
-	@$(MAKE) --no-print-directory configure PRESET=release >&2
+	@$(MAKE) --no-print-directory configure PRESET=release WERROR=$(WERROR) >&2
 	@cmake --build --preset release -j $(JOBS) --target lumo-font-atlas >&2
 	@mkdir -p $(dir $(WEB_ATLAS)) && build/release/bin/lumo-font-atlas assets/Fonts/Play-Bold.ttf $(WEB_ATLAS) >&2
 	@NODE_PATH=/usr/share/nodejs cmake --preset web -DLUMO_WERROR=$(WERROR) >/dev/null

@@ -34,6 +34,7 @@ function serve() {
 }
 
 const errors = [];
+let step = 'starting';
 function watch(page) {
   page.on('pageerror', (e) => errors.push('page error: ' + e.message));
   page.on('console', (m) => {
@@ -81,9 +82,35 @@ async function fps(page, seconds) {
   }), seconds);
 }
 
+async function waitForSync(page) {
+  await page.waitForFunction(() => Module.lumoSave && Module.lumoSave.ready && !Module.lumoSave.syncing &&
+                                   !Module.lumoSave.queued, { timeout: 60000 });
+}
+
+// Every file saved before stays byte for byte (the game may add files after it starts again).
+async function compareSaves(page, before, when) {
+  const after = await page.evaluate(listSave);
+  if (Object.keys(before).length === 0) fail(when + ': nothing had been saved to compare');
+  for (const [name, text] of Object.entries(before))
+    if (after[name] !== text) fail(when + ' ' + name + ' is ' + (after[name] === undefined ? 'gone' : 'different'));
+}
+
+// Where a named thing is once it has stopped moving (dialogs open with a tween).
 async function waitForThing(page, name, timeoutMs) {
-  const handle = await page.waitForFunction((n) => Module.lumoLocate && Module.lumoLocate(n), { timeout: timeoutMs }, name);
-  return handle.jsonValue();
+  await page.waitForFunction((n) => Module.lumoLocate && Module.lumoLocate(n), { timeout: timeoutMs }, name);
+  let last = null;
+  for (const end = Date.now() + timeoutMs; Date.now() < end;) {
+    const now = await page.evaluate((n) => Module.lumoLocate(n), name);
+    if (now && last && Math.abs(now[0] - last[0]) < 0.5 && Math.abs(now[1] - last[1]) < 0.5) return now;
+    last = now;
+    // Frames, not time: on a slow machine a frame can take longer than any fixed pause.
+    await page.evaluate(() => new Promise((done) => {
+      let n = 0;
+      const tick = () => (++n >= 5 ? done() : requestAnimationFrame(tick));
+      requestAnimationFrame(tick);
+    }));
+  }
+  fail(name + ' did not come to rest');
 }
 
 async function tap(page, p) {
@@ -132,6 +159,7 @@ async function main() {
         document.head.appendChild(style);
       });
     });
+    step = 'loading the home screen';
     await page.goto(url, { waitUntil: 'load' });
     figures.firstFrameMs = await waitForFrame(page, 60000);
     // The home screen: its "Play" button is there once the boot screen has gone.
@@ -143,14 +171,16 @@ async function main() {
 
     const audioState = () => page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx.audioCtx.state : 'none');
     figures.audioBeforeTouch = await audioState();
+    step = 'tapping JACK IN';
     await tap(page, { x: play[0], y: play[1] });
     // The battle: the game screen replaces the home screen.
-    await page.waitForFunction(() => !Module.lumoLocate('Play'), { timeout: 20000 });
+    await page.waitForFunction(() => !Module.lumoLocate('Play'), { timeout: 60000 });
     await new Promise((r) => setTimeout(r, 1500));
     // Browsers start sound on a gesture: the tap on JACK IN is the first one. (Headless Chromium
     // lets pages play sound before any gesture, so only the state after it is checked.)
     figures.audioAfterTouch = await audioState();
     if (figures.audioAfterTouch !== 'running') fail('the sound did not start on the first touch (' + figures.audioAfterTouch + ')');
+    step = 'aiming';
     // Aim by dragging across the lower half, as a thumb would.
     await drag(page, at(0.5, 0.8), at(0.2, 0.75), 12);
     await drag(page, at(0.2, 0.75), at(0.8, 0.78), 20);
@@ -159,22 +189,35 @@ async function main() {
     await page.screenshot({ path: join(shots, 'battle.png') });
     checkErrors('playing');
 
+    step = 'reloading';
     // Wait for what the game saved to reach the browser storage, then reload.
-    await page.waitForFunction(() => Module.lumoSave && Module.lumoSave.ready && !Module.lumoSave.syncing &&
-                                     !Module.lumoSave.queued, { timeout: 20000 });
+    await waitForSync(page);
     const before = { synced: await page.evaluate(() => Module.lumoSave.synced), files: await page.evaluate(listSave) };
     await page.reload({ waitUntil: 'load' });
     await waitForFrame(page, 60000);
-    await page.waitForFunction(() => Module.lumoSave && Module.lumoSave.ready, { timeout: 20000 });
-    const after = await page.evaluate(listSave);
-    for (const [name, text] of Object.entries(before.files))
-      if (after[name] !== text) fail('after the reload ' + name + ' is ' + (after[name] === undefined ? 'gone' : 'different'));
+    await page.waitForFunction(() => Module.lumoSave && Module.lumoSave.ready, { timeout: 60000 });
+    await compareSaves(page, before.files, 'after the reload');
     figures.savedFiles = Object.keys(before.files).length;
     figures.syncs = before.synced;
     await new Promise((r) => setTimeout(r, 1000));
     await waitForThing(page, 'Play', 60000);
     await page.screenshot({ path: join(shots, 'after-reload.png') });
     checkErrors('after the reload');
+
+    step = 'quitting';
+    // The phone's back button at home asks to quit; QUIT ends the game with its save on the disk.
+    await page.evaluate(() => history.back());
+    const quit = await waitForThing(page, 'Btn QUIT', 60000);
+    await page.screenshot({ path: join(shots, 'quit.png') });
+    await tap(page, { x: quit[0], y: quit[1] });
+    await page.waitForFunction(() => document.documentElement.dataset.host === 'quit', { timeout: 60000 });
+    await waitForSync(page);
+    const atQuit = await page.evaluate(listSave);
+    await page.screenshot({ path: join(shots, 'after-quit.png') });
+    await page.reload({ waitUntil: 'load' });
+    await waitForThing(page, 'Play', 60000);
+    await compareSaves(page, atQuit, 'after QUIT and a reload');
+    checkErrors('after QUIT');
   } finally {
     await browser.close();
     server.close();
@@ -184,6 +227,6 @@ async function main() {
 }
 
 main().catch((e) => {
-  if (!process.exitCode) console.error('web-test: FAIL: ' + (e && e.stack || e));
+  if (!process.exitCode) console.error('web-test: FAIL while ' + step + ': ' + (e && e.stack || e));
   process.exitCode = 1;
 });
