@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "app/UiSheetScene.h"
 #include "app/screens/GameScreen.h"
+#include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -259,6 +260,16 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
         if (l->text != args[1]) return Fail("'" + args[0] + "' shows \"" + l->text + "\", not \"" + args[1] + "\"");
         return true;
     }
+    if (cmd == "expect-any-text") {
+        if (args.size() != 2) return Fail("expect-any-text wants PATH TEXT (quote what has spaces)");
+        const auto found = Match(args[0]);
+        if (found.empty()) return Fail("'" + args[0] + "' is not there");
+        for (Node* n : found) {
+            const Label* l = FirstLabel(n);
+            if (l && l->text == args[1]) return true;
+        }
+        return Fail("no '" + args[0] + "' shows \"" + args[1] + "\"");
+    }
     if (cmd == "tree") {
         PrintTree(out);
         return true;
@@ -294,6 +305,11 @@ bool ScriptDriver::Run(std::istream& script) {
     int n = 0;
     while (!quit && std::getline(script, l)) {
         if (!Execute(l, ++n)) return false;
+        // The game's own quit (the quit dialog) ends the run as it ends the window's loop.
+        if (Application::QuitRequested()) {
+            out << "the game quit at line " << n << '\n';
+            quit = true;
+        }
     }
     return true;
 }

@@ -14,6 +14,7 @@ class OffscreenContext;
 // harness; `lumoveldrix --headless --script FILE` and GoogleTest both use it):
 //   wait SECONDS · wait-until PATH SECONDS · tap PATH · tap-at X Y · drag X0 Y0 X1 Y1 SECONDS ·
 //   key back · type TEXT · shot FILE.png · expect PATH · expect-not PATH · expect-text PATH TEXT ·
+//   expect-any-text PATH TEXT (one of several matches shows TEXT) ·
 //   tree · frame-time SECONDS · autoaim on|off · restart · quit          (blank lines and lines starting with '#' are skipped)
 // PATH is a slash-separated tail of an object's path and must match exactly one active object.
 // A command with one argument takes the rest of the line; where a command takes more, an argument
@@ -30,7 +31,7 @@ public:
     // same data folder, so a script can check what survives). Without it `restart` fails.
     std::function<void()> onRestart;
 
-    // Runs every line; true when all passed (or `quit` came first).
+    // Runs every line; true when all passed (or `quit` came first, or the game asked to quit).
     bool Run(std::istream& script);
     // One line (lineNumber for messages); false on failure, with the reason in Error().
     bool Execute(std::string_view line, int lineNumber);
