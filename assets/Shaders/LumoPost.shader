@@ -11,24 +11,27 @@ void main() {
 }
 @fragment
 #version 300 es
-// Pass 0: bright pass into a half-size target; a soft knee keeps the edge of the threshold smooth.
+// Pass 0: bright pass into a quarter-size target. Each of the four bilinear taps averages 2 x 2
+// source texels and is thresholded on its own (a soft knee keeps the edge smooth), so a small
+// bright shot keeps its glow; together they cover the 4 x 4 texels under this texel.
 precision mediump float;
 in vec2 v_uv;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize;
 uniform float _Threshold;
 out vec4 fragColor;
-void main() {
-    vec2 o = _MainTex_TexelSize.xy * 0.5;
-    vec3 c = texture(_MainTex, v_uv + vec2(-o.x, -o.y)).rgb + texture(_MainTex, v_uv + vec2(o.x, -o.y)).rgb
-           + texture(_MainTex, v_uv + vec2(-o.x, o.y)).rgb + texture(_MainTex, v_uv + vec2(o.x, o.y)).rgb;
-    c *= 0.25;
+vec3 Bright(vec3 c) {
     float lum = max(c.r, max(c.g, c.b));
     float knee = 0.1;
     float soft = clamp(lum - _Threshold + knee, 0.0, 2.0 * knee);
     soft = soft * soft / (4.0 * knee + 1e-4);
-    float keep = max(soft, lum - _Threshold) / max(lum, 1e-4);
-    fragColor = vec4(c * keep, 1.0);
+    return c * (max(soft, lum - _Threshold) / max(lum, 1e-4));
+}
+void main() {
+    vec2 o = _MainTex_TexelSize.xy;
+    vec3 c = Bright(texture(_MainTex, v_uv + vec2(-o.x, -o.y)).rgb) + Bright(texture(_MainTex, v_uv + vec2(o.x, -o.y)).rgb)
+           + Bright(texture(_MainTex, v_uv + vec2(-o.x, o.y)).rgb) + Bright(texture(_MainTex, v_uv + vec2(o.x, o.y)).rgb);
+    fragColor = vec4(c * 0.25, 1.0);
 }
 @pass
 @blend off
@@ -102,7 +105,8 @@ void main() {
     float r = length(d) * 1.41421;
     c *= 1.0 - _Vignette * 0.55 * r * r;
 
-    float line = 0.5 + 0.5 * sin(gl_FragCoord.y * 3.14159);
+    // Every other pixel row is dimmed: sin(pi * y) at a pixel centre is +1 on even rows, -1 on odd.
+    float line = 1.0 - mod(floor(gl_FragCoord.y), 2.0);
     c *= 1.0 - _Scan * line;
 
     c = mix(c, _Flash.rgb, clamp(_Flash.a, 0.0, 1.0));

@@ -85,9 +85,13 @@ float PostFx::Step(float unscaledDt, float unscaledTime) {
     return scale;
 }
 
+// The bright pass writes straight into a quarter-size target (sixteen source texels in four
+// bilinear taps), so no full chain pass ever runs at half size; the smallest level is 1/64 as before.
 int PostFx::ChainLevels(int w, int h) {
     int n = 0;
-    while (w >= 16 && h >= 16 && n < 6) {
+    w /= 2;
+    h /= 2;
+    while (w >= 16 && h >= 16 && n < 5) {
         w /= 2;
         h /= 2;
         n++;
@@ -102,19 +106,18 @@ void PostFx::Render(RenderTexture* source, RenderTexture* destination) {
     }
     mat->SetFloat("_Threshold", 0.42f);
 
-    int w = source->Width(), h = source->Height();
-    int n = 0;
-    while (w >= 16 && h >= 16 && n < 6) {
+    const int n = ChainLevels(source->Width(), source->Height());
+    int w = source->Width() / 2, h = source->Height() / 2;
+    for (int i = 0; i < n; i++) {
         w /= 2;
         h /= 2;
         RenderTexture* rt = RenderTexture::GetTemporary(w, h, 0, FilterMode::Bilinear);
-        if (n == 0) {
+        if (i == 0) {
             Graphics::Blit(source, rt, mat, PassBright);
         } else {
-            Graphics::Blit(chain[static_cast<size_t>(n - 1)], rt, mat, PassDown);
+            Graphics::Blit(chain[static_cast<size_t>(i - 1)], rt, mat, PassDown);
         }
-        chain[static_cast<size_t>(n)] = rt;
-        n++;
+        chain[static_cast<size_t>(i)] = rt;
     }
 
     RenderTexture* bloom = nullptr;
@@ -133,7 +136,8 @@ void PostFx::Render(RenderTexture* source, RenderTexture* destination) {
 
     // A frame smaller than 16 pixels has no bloom level at all: composite without bloom.
     mat->SetTexture("_BloomTex", bloom ? static_cast<TextureBase*>(bloom) : source);
-    mat->SetFloat("_Intensity", bloom ? 0.5f : 0.0f);
+    // 0.6 over five levels gives the glow the strength 0.5 gave six.
+    mat->SetFloat("_Intensity", bloom ? 0.6f : 0.0f);
     mat->SetFloat("_Chroma", chroma + 0.0012f);
     mat->SetFloat("_Vignette", 0.9f);
     mat->SetFloat("_Scan", 0.05f);

@@ -73,8 +73,8 @@ TEST_F(PostFxRender, BloomSpreadsLightAroundBrightQuads) {
     cam->postProcess = plainHook;
     EXPECT_EQ(Graphics::LastFrameStats().blits, 0);
     Render();
-    // 3 levels down (bright pass + 2), 2 up, 1 composite.
-    EXPECT_EQ(Graphics::LastFrameStats().blits, 6);
+    // 2 levels down (bright pass at a quarter + 1), 1 up, 1 composite.
+    EXPECT_EQ(Graphics::LastFrameStats().blits, 4);
 }
 
 TEST_F(PostFxRender, FullFlashCoversTheFrame) {

@@ -136,9 +136,9 @@ TEST_F(PostFxTest, KickDecaysExponentially) {
     EXPECT_NEAR(fx->chroma, 0.01f * std::exp(-7 * 0.05f), 1e-7);
 }
 
-TEST_F(PostFxTest, BloomChainHasAtMostSixLevels) {
+TEST_F(PostFxTest, BloomChainStartsAtAQuarterWithAtMostFiveLevels) {
     struct Case { int w, h, levels; };
-    const Case cases[] = {{1080, 2340, 6}, {540, 1170, 6}, {64, 64, 3}, {16, 16, 1}, {15, 400, 0}, {31, 31, 1}};
+    const Case cases[] = {{1080, 2340, 5}, {540, 1170, 5}, {64, 64, 2}, {32, 32, 1}, {31, 400, 0}, {16, 16, 0}};
     for (const Case& c : cases) EXPECT_EQ(PostFx::ChainLevels(c.w, c.h), c.levels) << c.w << "x" << c.h;
 }
 
