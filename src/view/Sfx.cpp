@@ -6,9 +6,11 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/SampleJob.h"
 #include "engine/core/Application.h"
 #include "engine/core/Node.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "shared/Log.h"
 #include "view/SfxState.h"
@@ -25,12 +27,31 @@ struct State {
     int next = 0;
     AudioSource* music = nullptr;
     SoundSettings settings;
+    SampleJob synthesis;
+    bool ready = false;
 };
 
 State& S() {
     static State s;
     return s;
 }
+
+// Installs the clips once the worker has synthesised them; then the music may start.
+void Install() {
+    State& s = S();
+    for (auto& [name, samples] : s.synthesis.Take()) Add(name, samples);
+    s.ready = true;
+    Apply();
+}
+
+// Looks for the finished synthesis once a frame.
+class SynthesisWatch : public Component {
+public:
+    void Update() override {
+        if (S().synthesis.Ready()) Install();
+        if (S().ready) Scene::Destroy(this);
+    }
+};
 
 }  // namespace
 
@@ -47,8 +68,14 @@ void Init(Node* host) {
     s.music = host->AddComponent<AudioSource>();
     s.music->SetLoop(true);
     s.music->SetVolume(0.3f);
-    for (auto& [name, samples] : BuildClips()) Add(name, samples);
-    Apply();
+    s.synthesis.Start(BuildClips);
+    host->AddComponent<SynthesisWatch>();
+}
+
+bool IsReady() { return S().ready; }
+
+void WaitUntilReady() {
+    if (S().synthesis.Pending()) Install();
 }
 
 void SetSettings(const SoundSettings& settings) {
@@ -103,13 +130,14 @@ void Apply() {
     if (!s.music) return;
     if (!s.settings.music) {
         if (s.music->IsPlaying()) s.music->Stop();
-    } else if (!s.music->IsPlaying()) {
+    } else if (!s.music->IsPlaying() && Clip("music")) {
         s.music->SetClip(Clip("music"));
         s.music->Play();
     }
 }
 
 void ResetForTests() {
+    S().synthesis.Take();  // the worker draws from the generator reseeded below
     S() = State{};
     Detail::Rng() = Random(5);
 }

@@ -12,8 +12,9 @@ namespace lumo {
 class AudioClip;
 class Node;
 
-// Every sound of the game is synthesised at start into mono clips at 44100 Hz; effects play on
-// twelve voices in rotation with a per-name minimum gap. Tests start clean with ResetForTests().
+// Every sound of the game is synthesised at start into mono clips at 44100 Hz, on a worker thread
+// so the first frame need not wait; effects play on twelve voices in rotation with a per-name
+// minimum gap. Tests start clean with ResetForTests().
 namespace Sfx {
 
 constexpr int Rate = 44100;
@@ -40,7 +41,13 @@ std::vector<float> Music(int voices = MusicAllVoices);
 // samples on every call and every run.
 std::vector<std::pair<std::string, std::vector<float>>> BuildClips();
 
+// Makes the voices and starts the synthesis; the clips arrive (and the music starts) on a later
+// frame. Sounds played before then are skipped.
 void Init(Node* host);
+// True once the clips are installed.
+bool IsReady();
+// Waits for the synthesis and installs the clips now (tests, and anyone who needs them at once).
+void WaitUntilReady();
 // The switches start on; setting them starts or stops the music at once.
 void SetSettings(const SoundSettings& settings);
 const SoundSettings& Settings();

@@ -36,6 +36,7 @@ protected:
         cam->orthographicSize = 39;
         post = camNode->AddComponent<PostFx>();
         Sfx::Init(root);
+        Sfx::WaitUntilReady();
         view = BattleView::Create(root, cam);
         Start(LevelGen::Generate(1));
     }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
@@ -100,6 +104,7 @@ protected:
         Audio::ResetForTests();
         host = Node::Create("Sfx");
         Sfx::Init(host);
+        Sfx::WaitUntilReady();
     }
     void TearDown() override {
         Sfx::ResetForTests();
@@ -139,6 +144,43 @@ TEST_F(SfxPlay, InitMakesTwelveVoicesAndLoopingMusicOnce) {
     Sfx::Init(host);
     EXPECT_EQ(Sources().size(), 13u) << "a second Init changes nothing";
     EXPECT_EQ(Sfx::Clip("click"), click);
+}
+
+// The synthesis runs beside the frames: until it is done nothing plays, then the frame loop
+// installs exactly the clips BuildClips makes and the music starts by itself.
+TEST(SfxStartup, FramesInstallTheSynthesisedClipsAndStartTheMusic) {
+    Sfx::ResetForTests();
+    Time::ResetForTests();
+    Audio::ResetForTests();
+    Node* host = Node::Create("Sfx");
+    Sfx::Init(host);
+    AudioSource* music = nullptr;
+    for (const auto& c : host->Components())
+        if (auto* s = dynamic_cast<AudioSource*>(c.get())) music = s;
+    ASSERT_NE(music, nullptr);
+    if (!Sfx::IsReady()) {
+        EXPECT_EQ(Sfx::Clip("music"), nullptr);
+        EXPECT_FALSE(music->IsPlaying()) << "no music before its clip exists";
+        Sfx::Play("click");
+    }
+    for (int frame = 0; frame < 2000 && !Sfx::IsReady(); frame++) {
+        Scene::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(Sfx::IsReady()) << "the synthesis finished within ten seconds of frames";
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(music->Clip(), Sfx::Clip("music"));
+    const auto expected = Sfx::BuildClips();
+    for (const auto& [name, samples] : expected) {
+        AudioClip* clip = Sfx::Clip(name);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), clip->Samples().begin(), clip->Samples().end())) << name;
+    }
+    Sfx::ResetForTests();
+    Scene::ResetForTests();
+    Asset::DestroyAllForTests();
+    Audio::ResetForTests();
+    Time::ResetForTests();
 }
 
 TEST_F(SfxPlay, MinimumGapDropsRepeatsOfTheSameName) {
