@@ -218,10 +218,27 @@ async function main() {
     await waitForThing(page, 'Play', 60000);
     await compareSaves(page, atQuit, 'after QUIT and a reload');
     checkErrors('after QUIT');
-  } finally {
     await browser.close();
+
+    // A browser without WebGL 2 gets a plain message instead of a broken page.
+    step = 'opening without WebGL 2';
+    const bare = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile + '-bare',
+                                          args: [...args.filter((a) => !a.startsWith('--user-data-dir')),
+                                                 '--user-data-dir=' + profile + '-bare', '--disable-3d-apis'] });
+    try {
+      const page = await bare.newPage();
+      await page.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
+      await page.goto(url, { waitUntil: 'load' });
+      await page.waitForFunction(() => document.getElementById('message').textContent.includes('needs WebGL 2'), { timeout: 60000 });
+      await page.screenshot({ path: join(shots, 'no-webgl2.png') });
+    } finally {
+      await bare.close();
+    }
+  } finally {
+    if (browser.connected) await browser.close();
     server.close();
     rmSync(profile, { recursive: true, force: true });
+    rmSync(profile + '-bare', { recursive: true, force: true });
   }
   console.log('web-test: OK ' + JSON.stringify(figures));
 }
