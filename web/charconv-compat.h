@@ -2,9 +2,8 @@
 // The browser build's C++ library (emscripten 3.1.6's libc++) has no floating-point to_chars.
 // These give the same text as the standard's: the shortest digits that read back to the same
 // value, in plain (the shorter of fixed and scientific, fixed on a tie), fixed or scientific
-// form. Force-included into the browser build only; the native build uses its library's own.
-// Fixed form past 2^53 pads the shortest digits with zeros, where a full library may print
-// the exact integer; the game writes no such values.
+// form. Force-included into the browser build only; the native build uses its library's own,
+// and a native test checks that the two write the same text.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -30,15 +29,20 @@ inline std::string Shortest(double v, int maxDigits) {
 inline std::string Fixed(const std::string& sci) {
     const size_t e = sci.find('e');
     const int exponent = std::atoi(sci.c_str() + e + 1);
-    std::string sign, digits;
+    std::string out, digits;
     for (size_t i = 0; i < e; ++i) {
-        if (sci[i] == '-') sign = "-";
-        else if (sci[i] != '.') digits += sci[i];
+        if (sci[i] == '-') out.push_back('-');
+        else if (sci[i] != '.') digits.push_back(sci[i]);
     }
     const int n = static_cast<int>(digits.size());
-    if (exponent >= n - 1) return sign + digits + std::string(static_cast<size_t>(exponent - n + 1), '0');
-    if (exponent < 0) return sign + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    return sign + digits.substr(0, static_cast<size_t>(exponent + 1)) + "." + digits.substr(static_cast<size_t>(exponent + 1));
+    if (exponent >= n - 1) {
+        out.append(digits).append(static_cast<size_t>(exponent - n + 1), '0');
+    } else if (exponent < 0) {
+        out.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
+    } else {
+        out.append(digits, 0, static_cast<size_t>(exponent + 1)).append(1, '.').append(digits, static_cast<size_t>(exponent + 1));
+    }
+    return out;
 }
 
 inline std::to_chars_result Put(char* first, char* last, const std::string& text) {
@@ -52,13 +56,25 @@ inline std::to_chars_result ToChars(char* first, char* last, double v, int maxDi
     if (std::isinf(v)) return Put(first, last, v < 0 ? "-inf" : "inf");
     const std::string sci = Shortest(v, maxDigits);
     if (form == 1) return Put(first, last, sci);
-    const std::string fixed = Fixed(sci);
+    // From 2^53 (2^24 for float) on every value is an integer, and the library prints it exactly.
+    const double integral = maxDigits > 9 ? 9007199254740992.0 : 16777216.0;
+    std::string fixed;
+    if (std::fabs(v) >= integral) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        fixed = buf;
+    } else {
+        fixed = Fixed(sci);
+    }
     if (form == 2) return Put(first, last, fixed);
     return Put(first, last, fixed.size() <= sci.size() ? fixed : sci);
 }
 
 }  // namespace lumo::CharconvCompat
 
+// The browser build's library lacks these overloads; elsewhere (the native test that compares
+// the two) the library's own stand.
+#ifdef __EMSCRIPTEN__
 namespace std {
 inline to_chars_result to_chars(char* first, char* last, double v) {
     return lumo::CharconvCompat::ToChars(first, last, v, 17, 0);
@@ -71,3 +87,4 @@ inline to_chars_result to_chars(char* first, char* last, double v, chars_format 
                                          fmt == chars_format::scientific ? 1 : fmt == chars_format::fixed ? 2 : 0);
 }
 }  // namespace std
+#endif
