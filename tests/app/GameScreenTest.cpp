@@ -6,6 +6,7 @@
 #include "app/screens/GameScreen.h"
 #include "battle/Battle.h"
 #include "engine/core/Node.h"
+#include "engine/ui/Label.h"
 #include "progress/Inventory.h"
 #include "progress/ItemIds.h"
 #include "shared/Storage.h"
@@ -43,6 +44,35 @@ TEST_F(GameScreenFixture, LabelsNameTheLevelTheBossOrTheWave) {
         EXPECT_EQ(g->Label(), c.label);
         App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
     }
+}
+
+// Call-outs that have faded come back for the next ones: steady play creates no widgets.
+TEST_F(GameScreenFixture, CallOutsAreReusedOnceFaded) {
+    GameScreen* g = Start(1);
+    ASSERT_NE(g, nullptr);
+    PostFx::Paused = true;  // the battle makes no call-outs of its own meanwhile
+    Frames(80, 0.05f);      // the intro banner goes
+    Node* popups = g->GetNode()->FindInChildren("Popups");
+    ASSERT_NE(popups, nullptr);
+    const auto shown = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < popups->ChildCount(); ++i)
+            if (Node* c = popups->Child(i); c->ActiveSelf())
+                if (auto* l = c->GetComponent<lumo::Label>()) texts.push_back(l->text);
+        return texts;
+    };
+    g->OnFx({FxType::Coin, 100, 500, 5, 0});
+    g->OnFx({FxType::Hurt, 0, 0, 2.5f, 0});
+    const int built = popups->ChildCount();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"+5", "-2.5"}));
+    Frames(40, 0.05f);
+    EXPECT_TRUE(shown().empty());
+    g->OnFx({FxType::Interrupt, 0, 0, 0, 0});
+    g->OnFx({FxType::Combo, 0, 0, 60, 0});
+    g->OnFx({FxType::Combo, 0, 0, 250, 0});  // replaces the first combo word at once
+    EXPECT_EQ(popups->ChildCount(), built);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"STAGGERED!  x2 DAMAGE", "RAMPAGE!"}));
+    PostFx::Paused = false;
 }
 
 TEST_F(GameScreenFixture, AWinIsBookedOnceAfterItsDelayWithTheStarBonus) {

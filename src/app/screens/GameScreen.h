@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+#include <vector>
 #include <array>
 #include <functional>
 #include <memory>
@@ -48,6 +50,9 @@ public:
     int gatePopups = 0;
     int eggMaxed = 0;
     lumo::Label* comboWord = nullptr;
+    // Call-outs that have faded, kept for the next ones so that play creates no widgets.
+    std::vector<lumo::Label*> freePopups;
+    size_t popupCount = 0;
 
     bool Endless() const { return Level > 100; }
     // "SECTOR 07", "BOSS 10", or "WAVE 03" in endless mode.
@@ -63,7 +68,8 @@ public:
     void RefreshItems();
 
     // Call-outs and banners over the HUD, all on unscaled time.
-    lumo::Label* Popup(const std::string& text, Color color, float size, Vec2 canvasPos, float hold);
+    lumo::Label* Popup(std::string_view text, Color color, float size, Vec2 canvasPos, float hold);
+    void RecyclePopup(lumo::Label* label);
     void Banner(const std::string& title, const std::string& sub, Color color);
     void Intro();
     void OnFx(const Fx& f);

@@ -46,8 +46,20 @@ const char* ComboWord(int n) {
 
 }  // namespace
 
-lumo::Label* GameScreen::Popup(const std::string& text, Color color, float size, Vec2 canvasPos, float hold) {
-    lumo::Label* label = Ui::Text(popups->GetNode(), text, size, color, TextAnchor::MiddleCenter);
+lumo::Label* GameScreen::Popup(std::string_view text, Color color, float size, Vec2 canvasPos, float hold) {
+    lumo::Label* label = nullptr;
+    if (freePopups.empty()) {
+        label = Ui::Text(popups->GetNode(), std::string(text), size, color, TextAnchor::MiddleCenter);
+        freePopups.reserve(++popupCount);  // room to take every call-out back without growing
+    } else {
+        label = freePopups.back();
+        freePopups.pop_back();
+        label->text.assign(text.data(), text.size());
+        label->fontSize = size;
+        label->color = color;
+        label->GetNode()->SetActive(true);
+        label->GetNode()->SetAsLastSibling();
+    }
     Node* n = label->GetNode();
     Ui::Place(RectOf(n), {0, 0}, canvasPos, {1000, size * 1.3f});
     n->localScale = {0.3f, 0.3f, 1};
@@ -58,11 +70,14 @@ lumo::Label* GameScreen::Popup(const std::string& text, Color color, float size,
         .AppendInterval(hold * 0.6f)
         .Append(Tweens::MoveY(n, canvasPos.y + 90, hold * 0.4f).SetEase(Ease::InCubic))
         .Join(Tweens::Fade(label, 0, hold * 0.4f))
-        .OnComplete([this, n, label] {
-            if (comboWord == label) comboWord = nullptr;
-            Scene::Destroy(n);
-        });
+        .OnComplete([this, label] { RecyclePopup(label); });
     return label;
+}
+
+void GameScreen::RecyclePopup(lumo::Label* label) {
+    if (comboWord == label) comboWord = nullptr;
+    label->GetNode()->SetActive(false);
+    freePopups.push_back(label);
 }
 
 void GameScreen::Banner(const std::string& title, const std::string& sub, Color color) {
@@ -126,9 +141,7 @@ void GameScreen::OnFx(const Fx& f) {
             const int n = static_cast<int>(f.a);
             if (comboWord) {
                 Tweens::Kill(comboWord->GetNode());
-                comboWord->GetNode()->SetActive(false);
-                Scene::Destroy(comboWord->GetNode());
-                comboWord = nullptr;
+                RecyclePopup(comboWord);
             }
             const bool big = n >= 200;
             comboWord = Popup(ComboWord(n), big ? Ui::Magenta : Ui::Yellow, big ? 100.0f : 76.0f, {540, h * 0.66f}, 0.8f);
