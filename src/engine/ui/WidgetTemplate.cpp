@@ -116,7 +116,7 @@ Node* Build(const json& spec, Node* parent, std::vector<std::pair<Node*, const j
     if (spec.contains("button")) n->AddComponent<Button>();
     if (spec.contains("textField")) fields.emplace_back(n, &spec.at("textField"));
     if (spec.contains("open")) opens.emplace_back(n, &spec.at("open"));
-    // By reference: fields and opens keep pointers into the specification.
+    // By reference: fields and opens keep pointers into the template's description.
     if (spec.contains("children"))
         for (const json& child : spec.at("children")) Build(child, n, fields, opens);
     return n;
