@@ -452,7 +452,10 @@ void RenderFrame() {
     State& s = S();
     s.building = {};
     Scene::Collect(s.cameras);
-    std::stable_sort(s.cameras.begin(), s.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // By depth, ties in scene order. An insertion sort: stable_sort takes a heap buffer on every
+    // call, and there are only a few cameras.
+    for (size_t i = 1; i < s.cameras.size(); ++i)
+        for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j) std::swap(s.cameras[j], s.cameras[j - 1]);
     UseNativeTarget();
     if (s.gl) {
         // On a software rasteriser an unchanged frame costs as much as any other; an idle screen

@@ -49,8 +49,22 @@ TextLayoutSettings Label::LayoutSettings(float size) const {
 void Label::Relayout(const lumo::Rect& rect) {
     SdfFont* f = Font();
     if (layoutValid && SameAsBuilt() && rect == layoutRect) return;
-    built = {text, f, fontSize, alignment, bold, italic, wordWrap, autoSize, characterSpacing, lineSpacing,
-             fontSizeMin, fontSizeMax, overflow, maxVisibleLines, margins};
+    // Field by field: copying into the kept string reuses its capacity, a fresh Settings would not.
+    built.text.assign(text);
+    built.font = f;
+    built.fontSize = fontSize;
+    built.alignment = alignment;
+    built.bold = bold;
+    built.italic = italic;
+    built.wordWrap = wordWrap;
+    built.autoSize = autoSize;
+    built.characterSpacing = characterSpacing;
+    built.lineSpacing = lineSpacing;
+    built.fontSizeMin = fontSizeMin;
+    built.fontSizeMax = fontSizeMax;
+    built.overflow = overflow;
+    built.maxVisibleLines = maxVisibleLines;
+    built.margins = margins;
     layoutRect = rect;
     layoutValid = true;
     ++layoutVersion;
