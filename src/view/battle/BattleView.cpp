@@ -104,7 +104,7 @@ void BattleView::ShowBackground(Sprite* s) {
     bgSprite = s;
     bg->SetSprite(s);
     const Vec2 size = s ? s->Size() : Vec2{1, 1};
-    const float k = std::max(36.0f / size.x, ViewHeight / size.y);
+    const float k = std::max(static_cast<float>(C) / size.x, ViewHeight / size.y);
     Node* n = bg->GetNode();
     n->localPosition = {18, ViewHeight / 2, 0};
     n->localScale = {k, k, 1};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/Balance.h"
 #include "battle/BattleDriver.h"
 #include "battle/Fx.h"
 #include "engine/core/Asset.h"
@@ -44,7 +45,7 @@ class Texture;
 // frames draws the same picture; the turret's sparks use the engine's global random value.
 class BattleView : public Component {
 public:
-    static constexpr int C = 36;
+    static constexpr int C = Balance::Cols;
     static constexpr float HousingTall = 5.7f;
     static constexpr int ShieldedKind = 15;
     static constexpr int PoolCapacity = 2600;

@@ -117,7 +117,7 @@ void BattleView::DrawLasers(float dt) {
         const Vec2 s = B->Gun() + d * B->MuzzleDist();
         float side = 999;
         if (d.x > 0.001f) {
-            side = (36 - s.x) / d.x;
+            side = (static_cast<float>(C) - s.x) / d.x;
         } else if (d.x < -0.001f) {
             side = -s.x / d.x;
         }
