@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "OffscreenSuite.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -71,18 +72,8 @@ MeshRenderer* AdditiveQuad(float x0, float y0, float x1, float y1, Color32 c) {
     return r;
 }
 
-class HeadlessRenderTest : public ::testing::Test {
+class HeadlessRenderTest : public OffscreenSuite<W, H> {
 protected:
-    static void SetUpTestSuite() { ctx = OffscreenContext::Create(W, H).release(); }
-    static void TearDownTestSuite() {
-        Scene::ResetForTests();
-        Asset::DestroyAllForTests();
-        delete ctx;
-        ctx = nullptr;
-    }
-    void SetUp() override {
-        if (!ctx) GTEST_SKIP() << "no GLES 3 offscreen context (EGL surfaceless Mesa) on this machine";
-    }
     void TearDown() override {
         Scene::ResetForTests();
         Asset::DestroyAllForTests();
@@ -90,9 +81,7 @@ protected:
     static Color32 At(const std::vector<Color32>& px, int x, int y) {
         return px[static_cast<size_t>(y) * W + static_cast<size_t>(x)];
     }
-    static OffscreenContext* ctx;
 };
-OffscreenContext* HeadlessRenderTest::ctx = nullptr;
 
 TEST_F(HeadlessRenderTest, DrawsAKnownSceneWithSortOrderAndAdditiveBlending) {
     PixelCamera({0, 0, 1, 1});
