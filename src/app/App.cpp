@@ -40,6 +40,7 @@
 #include "shared/MathUtil.h"
 #include "ui/CoinToast.h"
 #include "ui/Modal.h"
+#include "ui/SafeAreaFit.h"
 #include "ui/Toast.h"
 #include "ui/Ui.h"
 #include "view/PostFx.h"
@@ -145,7 +146,9 @@ void App::Build() {
 }
 
 RectTransform* App::NewScreenRect(const char* name) {
-    return Ui::Stretch(Ui::Rect(name, ScreenLayer->GetNode()), 0);
+    // A screen lays its buttons and texts out on the safe part of the canvas; its backgrounds bleed
+    // back out to the edges (SafeAreaFit::Mode::Bleed).
+    return SafeAreaFit::Attach(Ui::Rect(name, ScreenLayer->GetNode()), SafeAreaFit::Mode::Fit);
 }
 
 void App::ShowBoot() {

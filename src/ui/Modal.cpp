@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/tween/Tweens.h"
 #include "shared/Log.h"
+#include "ui/SafeAreaFit.h"
 #include "ui/Ui.h"
 
 namespace lumo {
@@ -54,11 +55,13 @@ Modal* Modal::Open(const std::string& title, Color accent, Vec2 size, bool dismi
         Log::Error("[UI] Modal.Open(\"" + title + "\") before the modal layer exists; not opened");
         return nullptr;
     }
-    RectTransform* root = Ui::Stretch(Ui::Rect("Modal " + title, layer), 0);
+    // The panel stays clear of notches and the home indicator; the dim covers the whole screen.
+    RectTransform* root = SafeAreaFit::Attach(Ui::Rect("Modal " + title, layer), SafeAreaFit::Mode::Fit);
     auto* m = root->GetNode()->AddComponent<Modal>();
     m->Dismissable = dismissable;
 
-    Image* dim = Ui::Stretch(Ui::Img(root, "Dim", Ui::White(), {0, 0, 0.03f, 0.78f}, false), 0);
+    Image* dim = Ui::Img(root, "Dim", Ui::White(), {0, 0, 0.03f, 0.78f}, false);
+    SafeAreaFit::Attach(RectOf(dim->GetNode()), SafeAreaFit::Mode::Bleed);
     dim->raycastTarget = true;
 
     RectTransform* body = Ui::Plate(root, "Body", accent, 0.96f);

@@ -305,6 +305,17 @@ void FitSafeArea(RectTransform* rt) {
     rt->SetOffsetMax({0, 0});
 }
 
+void BleedSafeArea(RectTransform* rt) {
+    const float w = static_cast<float>(Graphics::ScreenWidth()), h = static_cast<float>(Graphics::ScreenHeight());
+    const lumo::Rect s = SafeArea::Get();
+    if (!rt || w <= 0 || h <= 0 || s.width <= 0 || s.height <= 0) return;
+    // The parent spans s; the screen's corners in the parent's own 0..1 anchor space.
+    const float sw = s.width / w, sh = s.height / h, sx = s.x / w, sy = s.y / h;
+    rt->SetAnchors({(0 - sx) / sw, (0 - sy) / sh}, {(1 - sx) / sw, (1 - sy) / sh});
+    rt->SetOffsetMin({0, 0});
+    rt->SetOffsetMax({0, 0});
+}
+
 void ResetForTests() {
     Cache& c = C();
     c = Cache{};

@@ -92,6 +92,10 @@ RectTransform* Stars(Parent parent, int got, float size);
 // Comma thousands separators, no decimals, whatever the device language.
 std::string Num(int64_t v);
 void FitSafeArea(RectTransform* rt);
+// Anchors rt, a child of a rect fitted to the safe area, so that it covers the whole screen again
+// (backgrounds, touch areas); with no insets it is stretched over its parent. Does nothing if the
+// screen or its safe area is empty.
+void BleedSafeArea(RectTransform* rt);
 
 void ResetForTests();
 

@@ -24,6 +24,7 @@
 #include "shared/MathUtil.h"
 #include "shared/Random.h"
 #include "ui/Modal.h"
+#include "ui/SafeAreaFit.h"
 #include "ui/Ui.h"
 #include "view/PostFx.h"
 #include "view/Sfx.h"
@@ -96,14 +97,16 @@ void GameScreen::BuildHud() {
     Node* r = root->GetNode();
 
     Image* pad = Ui::Img(r, "Pad", Ui::White(), Ui::A(ScreenKit::White, 0), false);
-    Ui::Stretch(RectOf(pad->GetNode()), 0);
+    SafeAreaFit::Attach(RectOf(pad->GetNode()), SafeAreaFit::Mode::Bleed);
     pad->raycastTarget = true;
     auto* touch = pad->GetNode()->AddComponent<TouchPad>();
     const auto aim = [this](Vec2 p) { stage->AimTarget = {p.x / App::UnitPx, p.y / App::UnitPx}; };
     touch->Down = aim;
     touch->Drag = aim;
 
-    danger = Ui::Img(r, "Danger", Ui::Glow(), Ui::A(Ui::Red, 0), false);
+    // The warning glow rises from the screen's real bottom edge, under the home indicator too.
+    RectTransform* edges = SafeAreaFit::Attach(Ui::Rect("Edges", r), SafeAreaFit::Mode::Bleed);
+    danger = Ui::Img(edges->GetNode(), "Danger", Ui::Glow(), Ui::A(Ui::Red, 0), false);
     Ui::Place(RectOf(danger->GetNode()), {0.5f, 0}, {0, 200}, {2200, 900});
 
     RectTransform* top = Ui::Place(Ui::Plate(r, "Top", Ui::Cyan, 0.72f), {0.5f, 1}, {0, -112}, {1040, 120});
@@ -194,7 +197,10 @@ void GameScreen::BuildHud() {
     Ui::Place(RectOf(odText->GetNode()), {0.5f, 0.5f}, {0, -20}, {130, 90});
     odText->characterSpacing = 0;
 
-    popups = Ui::Stretch(Ui::Rect("Popups", r), 0);
+    // Banners are text panels and stay on the safe part with the rest of the HUD; call-outs stand
+    // where things happen on the battlefield, which fills the whole screen.
+    banners = Ui::Stretch(Ui::Rect("Banners", r), 0);
+    popups = SafeAreaFit::Attach(Ui::Rect("Popups", r), SafeAreaFit::Mode::Bleed);
     RefreshItems();
 }
 

@@ -26,7 +26,7 @@ class Label;
 // battle view steps and draws it), lays the HUD over it, turns touches into the gun's aim, books
 // the result once the battle has ended and opens the matching run dialog. In endless mode it
 // strings waves together, carrying the run's state from one battle to the next. Lives on the
-// full-canvas rect "Game" that App::StartLevel creates; destroyed by the next screen switch.
+// safe-area rect "Game" that App::StartLevel creates; destroyed by the next screen switch.
 class GameScreen : public Component {
 public:
     static constexpr float WinDelay = 1.5f;   // unscaled seconds from the end of a battle to its dialog
@@ -87,6 +87,7 @@ private:
     BattleView* stage = nullptr;
     RectTransform* root = nullptr;
     RectTransform* popups = nullptr;
+    RectTransform* banners = nullptr;
     RectTransform* chips = nullptr;
     lumo::Label* levelText = nullptr;
     lumo::Label* coinText = nullptr;

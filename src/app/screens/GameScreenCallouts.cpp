@@ -81,7 +81,7 @@ void GameScreen::RecyclePopup(lumo::Label* label) {
 }
 
 void GameScreen::Banner(const std::string& title, const std::string& sub, Color color) {
-    RectTransform* plate = Ui::Place(Ui::Plate(popups->GetNode(), "Banner", color, 0.82f), {0.5f, 0.5f}, {0, 260},
+    RectTransform* plate = Ui::Place(Ui::Plate(banners->GetNode(), "Banner", color, 0.82f), {0.5f, 0.5f}, {0, 260},
                                      {1080, 230});
     Node* n = plate->GetNode();
     lumo::Label* t = Ui::Text(n, title, 104, ScreenKit::Whiter(color, 0.4f), TextAnchor::MiddleCenter);

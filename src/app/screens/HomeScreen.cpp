@@ -17,6 +17,7 @@
 #include "progress/Inventory.h"
 #include "progress/SaveManager.h"
 #include "shared/MathUtil.h"
+#include "ui/SafeAreaFit.h"
 #include "ui/Ui.h"
 #include "view/battle/BattleView.h"
 
@@ -58,7 +59,7 @@ void HomeScreen::Build() {
     StartAttract();
 
     Image* shade = Ui::Img(r, "Shade", Ui::White(), {0.01f, 0.01f, 0.05f, 0.62f}, false);
-    Ui::Stretch(RectOf(shade->GetNode()), 0);
+    SafeAreaFit::Attach(RectOf(shade->GetNode()), SafeAreaFit::Mode::Bleed);
 
     RectTransform* rt = RectOf(r);
     Logo(rt, "LUMO", -330, Ui::Cyan, 178);

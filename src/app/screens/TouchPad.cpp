@@ -9,8 +9,7 @@ namespace lumo {
 Vec2 TouchPad::Local(Vec2 screen) const {
     const Canvas* canvas = Canvas::Of(GetNode());
     if (!canvas) return {};
-    // The pad is stretched over its screen, which is stretched over the canvas, so its corner is
-    // the canvas's corner.
+    // The pad bleeds over the whole canvas, so its corner is the canvas's corner.
     const Vec2 c = canvas->ScreenToCanvas(screen);
     const Vec2 size = canvas->Size();
     return {c.x + size.x / 2, c.y + size.y / 2};
