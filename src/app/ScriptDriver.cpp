@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "app/App.h"
 #include "app/UiSheetScene.h"
 #include "app/screens/GameScreen.h"
+#include "battle/EndlessChips.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
@@ -89,6 +91,30 @@ bool ParseFloat(const std::string& s, float& v) {
     char* end = nullptr;
     v = std::strtof(s.c_str(), &end);
     return !s.empty() && end && *end == '\0' && std::isfinite(v);
+}
+
+// The perks that differ from a run without chips, as "name value" pairs.
+std::string Describe(const Perks& p) {
+    static constexpr std::pair<const char*, float Perks::*> floats[] = {
+        {"dmgMul", &Perks::dmgMul},           {"fireMul", &Perks::fireMul},   {"chargeMul", &Perks::chargeMul},
+        {"laserMul", &Perks::laserMul},       {"bombMul", &Perks::bombMul},   {"contactMul", &Perks::contactMul},
+        {"overdriveAdd", &Perks::overdriveAdd}, {"comboAdd", &Perks::comboAdd}};
+    static constexpr std::pair<const char*, int Perks::*> ints[] = {
+        {"chainsAdd", &Perks::chainsAdd},   {"missileAdd", &Perks::missileAdd}, {"pierceAdd", &Perks::pierceAdd},
+        {"shardCoins", &Perks::shardCoins}, {"healEvery", &Perks::healEvery}};
+    const Perks& none = Perks::None();
+    std::ostringstream s;
+    for (const auto& [name, f] : floats)
+        if (p.*f != none.*f) s << (s.tellp() > 0 ? ", " : "") << name << ' ' << p.*f;
+    for (const auto& [name, f] : ints)
+        if (p.*f != none.*f) s << (s.tellp() > 0 ? ", " : "") << name << ' ' << p.*f;
+    return s.tellp() > 0 ? s.str() : "no perks";
+}
+
+const Chip* ChipNamed(const std::string& name) {
+    for (const Chip& c : Endless::Chips)
+        if (c.name == name) return &c;
+    return nullptr;
 }
 
 }  // namespace
@@ -269,6 +295,39 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
             if (l && l->text == args[1]) return true;
         }
         return Fail("no '" + args[0] + "' shows \"" + args[1] + "\"");
+    }
+    if (cmd == "expect-row") {
+        if (args.size() != 3) return Fail("expect-row wants PATH LABEL VALUE (quote what has spaces)");
+        Node* n = One(args[0]);
+        if (!n) return false;
+        for (int i = 0; i + 1 < n->ChildCount(); ++i) {
+            const Label* l = n->Child(i)->GetComponent<Label>();
+            if (!l || l->text != args[1]) continue;
+            const Label* v = FirstLabel(n->Child(i + 1));
+            const std::string shown = v ? v->text : "no text";
+            if (shown != args[2])
+                return Fail("'" + args[0] + "' row " + args[1] + " shows \"" + shown + "\", not \"" + args[2] + "\"");
+            return true;
+        }
+        return Fail("'" + args[0] + "' has no row " + args[1]);
+    }
+    if (cmd == "expect-chips") {
+        auto* game = App::I ? dynamic_cast<GameScreen*>(App::I->Current) : nullptr;
+        if (!game || !game->B || !game->Endless()) return Fail("expect-chips: no endless run is playing");
+        Perks want;
+        for (const std::string& name : args) {
+            const Chip* chip = ChipNamed(name);
+            if (!chip) return Fail("expect-chips: there is no chip \"" + name + "\"");
+            Perks alone;
+            chip->apply(alone);
+            if (alone == Perks::None())
+                return Fail("expect-chips: \"" + name + "\" acts on the battle once and leaves no perk to check");
+            chip->apply(want);
+        }
+        const Perks& has = *game->B->perks;
+        if (!(has == want))
+            return Fail("the battle of " + game->Label() + " runs with " + Describe(has) + ", not " + Describe(want));
+        return true;
     }
     if (cmd == "tree") {
         PrintTree(out);

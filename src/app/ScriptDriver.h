@@ -15,6 +15,8 @@ class OffscreenContext;
 //   wait SECONDS · wait-until PATH SECONDS · tap PATH · tap-at X Y · drag X0 Y0 X1 Y1 SECONDS ·
 //   key back · type TEXT · shot FILE.png · expect PATH · expect-not PATH · expect-text PATH TEXT ·
 //   expect-any-text PATH TEXT (one of several matches shows TEXT) ·
+//   expect-row PATH LABEL VALUE (a dialog's stat row: under PATH the text LABEL, then VALUE) ·
+//   expect-chips [NAME...] (the endless battle runs with the perks of exactly these chips, in order) ·
 //   tree · frame-time SECONDS · autoaim on|off · restart · quit          (blank lines and lines starting with '#' are skipped)
 // PATH is a slash-separated tail of an object's path and must match exactly one active object.
 // A command with one argument takes the rest of the line; where a command takes more, an argument

@@ -19,6 +19,9 @@ public:
     int shardCoins = 0;
     int healEvery = 0;
 
+    // Exact: the same chips taken in the same order give the same values.
+    bool operator==(const Perks&) const = default;
+
     // The shared neutral instance; never changed.
     static const Perks& None();
 };

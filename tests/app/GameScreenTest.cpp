@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "AppFixture.h"
+#include "app/ScriptDriver.h"
 #include "app/screens/GameScreen.h"
 #include "battle/Battle.h"
+#include "battle/EndlessChips.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Label.h"
 #include "progress/Inventory.h"
@@ -176,6 +179,52 @@ TEST_F(GameScreenFixture, TheEndlessChipOfferIsTheSameForTheSameRun) {
     EXPECT_EQ(Top(), "Modal WAVE 01 CLEARED");
     Node* chip0 = Modal::Top()->GetNode()->FindInChildren("Chip0");
     ASSERT_NE(chip0, nullptr);
+}
+
+// The chip the player taps, not another of the offer, is the one the next wave's battle runs with;
+// the script driver's expect-chips sees it and names what it found when it is wrong.
+TEST_F(GameScreenFixture, ThePickedChipRunsTheNextWave) {
+    GameScreen* g = Start(101);
+    ASSERT_NE(g, nullptr);
+    End(g, BattleState::Won, 1.6f);
+    ASSERT_EQ(Top(), "Modal WAVE 01 CLEARED");
+    // The last offered chip that changes the run's perks (at most two only act on the battle once).
+    std::string picked, other;
+    int index = -1;
+    for (int i = 0; i < 3; ++i) {
+        Node* button = Modal::Top()->GetNode()->FindInChildren("Chip" + std::to_string(i));
+        ASSERT_NE(button, nullptr);
+        const std::string name = button->FindInChildren("Text")->GetComponent<lumo::Label>()->text;
+        for (const Chip& c : Endless::Chips) {
+            Perks p;
+            if (c.name != name) continue;
+            c.apply(p);
+            if (p == Perks::None()) continue;
+            if (index >= 0) other = picked;
+            picked = name;
+            index = i;
+        }
+    }
+    ASSERT_GE(index, 0);
+    std::ostringstream out;
+    ScriptDriver driver(*ctx, out);
+    ASSERT_TRUE(driver.Execute("tap Chip" + std::to_string(index), 1)) << driver.Error();
+    EXPECT_EQ(g->Label(), "WAVE 02");
+    EXPECT_TRUE(driver.Execute("expect-chips \"" + picked + "\"", 2)) << driver.Error();
+    struct Case {
+        std::string line;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"expect-chips", "line 3: the battle of WAVE 02 runs with "},
+        {"expect-chips \"NO SUCH CHIP\"", "line 3: expect-chips: there is no chip \"NO SUCH CHIP\""},
+        {"expect-chips \"FIELD REPAIR\"", "line 3: expect-chips: \"FIELD REPAIR\" acts on the battle once"},
+        {other.empty() ? "expect-chips" : "expect-chips \"" + other + "\"", "line 3: the battle of WAVE 02 runs with "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(driver.Execute(c.line, 3)) << c.line;
+        EXPECT_EQ(driver.Error().rfind(c.error, 0), 0u) << driver.Error();
+    }
 }
 
 }  // namespace

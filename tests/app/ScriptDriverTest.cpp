@@ -94,6 +94,9 @@ TEST_F(Script, AFailedCommandNamesItsLineAndWhatMatched) {
         {"wait soon\n", "line 1: wait wants seconds"},
         {"jump\n", "line 1: unknown command 'jump'"},
         {"wait-until Never 0.05\n", "line 1: 'Never' did not appear within 0.05 s"},
+        {"expect-row Wallet COINS\n", "line 1: expect-row wants PATH LABEL VALUE"},
+        {"expect-row Wallet COINS 5\n", "line 1: 'Wallet' has no row COINS"},
+        {"expect-chips\n", "line 1: expect-chips: no endless run is playing"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Run(c.script)) << c.script;
