@@ -197,10 +197,11 @@ void HomeScreen::StartAttract() {
     stage->Quiet = true;
     stage->AutoAim = true;
     stage->OnFx = nullptr;
-    stage->Begin(*battle);
     for (GateType g : {GateType::Multi, GateType::Multi, GateType::Lightning, GateType::Laser, GateType::Missile})
         battle->Grant(g);
     battle->scroll = 20;
+    // Granted and scrolled before the stage takes it, so its first frame already shows this wall.
+    stage->Begin(*battle);
     attract = std::move(battle);
     restart = 0;
 }
