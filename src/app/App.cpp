@@ -262,6 +262,9 @@ void App::Shutdown(const std::function<void()>& afterBridge) {
     TarvoSDK::GiftCodeService::ResetForTests();
     TarvoSDK::SdkBootstrap::ResetForTests();
     TarvoSDK::TarvoSdkBridge::ResetForTests();
+    // No frame runs again: a host thread waiting for one (the cloud upload the quit starts) gives
+    // up now, or joining it would take the whole dispatch time-out.
+    MainThreadDispatcher::Close();
     if (afterBridge) afterBridge();
     TarvoSDK::CloudSave::ResetForTests();
     TarvoSDK::SdkAccount::ResetForTests();

@@ -100,6 +100,42 @@ TEST_F(Dispatcher, ATimedOutBlockingCallIsNeverRunLate) {
     EXPECT_FALSE(ran);
 }
 
+// Shutting down: a host thread waiting for a frame that will not come is let go at once, and one
+// that asks afterwards is refused; neither action runs.
+TEST_F(Dispatcher, ClosingReleasesWaitingCallersAndRefusesLaterOnes) {
+    ASSERT_TRUE(MainThreadDispatcher::InitializeOnMainThread());
+    std::atomic<int> ran{0};
+    std::atomic<bool> queued{false};
+    bool first = true, later = true;
+    std::thread host([&] {
+        queued = true;
+        first = MainThreadDispatcher::TryEnqueueBlocking([&] { ++ran; }, 600000);
+        later = MainThreadDispatcher::TryEnqueueBlocking([&] { ++ran; }, 600000);
+    });
+    while (!queued) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the host is waiting by now
+    MainThreadDispatcher::Close();
+    host.join();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(later);
+    Frame();
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(Logged("[Dispatch] main-thread dispatch abandoned: the main loop has stopped"));
+    EXPECT_TRUE(Logged("[Dispatch] main-thread dispatch refused: the main loop has stopped"));
+    MainThreadDispatcher::ResetForTests();
+    ASSERT_TRUE(MainThreadDispatcher::InitializeOnMainThread());
+    std::atomic<bool> done{false};
+    bool again = false;
+    std::thread next([&] {
+        again = MainThreadDispatcher::TryEnqueueBlocking([&] { ++ran; }, 5000);
+        done = true;
+    });
+    while (!done) Frame();
+    next.join();
+    EXPECT_TRUE(again);
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(Dispatcher, AnExceptionOfBlockedWorkReachesTheCallerAsItsInnerError) {
     ASSERT_TRUE(MainThreadDispatcher::InitializeOnMainThread());
     std::string caught;

@@ -17,9 +17,14 @@
 namespace lumo::MainThreadDispatcher {
 namespace {
 
+struct Blocking;
+
 struct State {
     std::mutex lock;
     std::deque<Action> queue;
+    // Callers waiting in TryEnqueueBlocking, for Close; both under lock.
+    std::vector<std::weak_ptr<Blocking>> waiting;
+    bool closed = false;
     std::atomic<std::thread::id> mainThread{std::thread::id()};
     std::atomic<DispatcherDriver*> driver{nullptr};
     std::string driverObjectName = "MainThreadDispatcher";
@@ -37,6 +42,7 @@ struct Blocking {
     std::mutex lock;
     std::condition_variable signal;
     bool done = false;
+    bool abandoned = false;  // Close released the caller; the action did not run
     std::atomic<bool> cancelled{false};
     std::exception_ptr error;
 
@@ -111,6 +117,12 @@ bool TryEnqueueBlocking(Action action, int timeoutMs) {
     auto shared = std::make_shared<Blocking>();
     {
         std::lock_guard<std::mutex> g(s.lock);
+        if (s.closed) {
+            Log::Warning(s.logTag + " main-thread dispatch refused: the main loop has stopped");
+            return false;
+        }
+        std::erase_if(s.waiting, [](const std::weak_ptr<Blocking>& w) { return w.expired(); });
+        s.waiting.push_back(shared);
         s.queue.push_back([shared, action = std::move(action)] {
             if (shared->cancelled.load()) {
                 shared->Complete();
@@ -135,6 +147,10 @@ bool TryEnqueueBlocking(Action action, int timeoutMs) {
                          "ms (the engine main loop is probably paused); the queued work is discarded on resume");
             return false;
         }
+        if (shared->abandoned) {
+            Log::Warning(s.logTag + " main-thread dispatch abandoned: the main loop has stopped");
+            return false;
+        }
         // Taken out under the lock, so the exception is freed on this thread, not by the main
         // thread dropping its wrapper.
         error = std::move(shared->error);
@@ -150,6 +166,29 @@ bool TryEnqueueBlocking(Action action, int timeoutMs) {
 }
 
 void EnqueueBlocking(Action action) { TryEnqueueBlocking(std::move(action), MainThreadDispatchTimeoutMs); }
+
+void Close() {
+    State& s = S();
+    std::vector<std::shared_ptr<Blocking>> release;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        s.closed = true;
+        for (const auto& w : s.waiting)
+            if (auto b = w.lock()) release.push_back(std::move(b));
+        s.waiting.clear();
+    }
+    // Queued actions only run on this thread, so none is half done: what is not done never runs.
+    for (const auto& b : release) {
+        b->cancelled.store(true);
+        {
+            std::lock_guard<std::mutex> g(b->lock);
+            if (b->done) continue;
+            b->abandoned = true;
+            b->done = true;
+        }
+        b->signal.notify_all();
+    }
+}
 
 void RunPending() {
     State& s = S();
@@ -184,6 +223,8 @@ void ResetForTests() {
     {
         std::lock_guard<std::mutex> g(s.lock);
         s.queue.clear();
+        s.waiting.clear();
+        s.closed = false;
     }
     s.mainThread.store(std::thread::id());
     s.driver.store(nullptr);

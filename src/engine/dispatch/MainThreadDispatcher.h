@@ -49,6 +49,11 @@ void Enqueue(Action action);
 bool TryEnqueueBlocking(Action action, int timeoutMs);
 void EnqueueBlocking(Action action);
 
+// The main loop has stopped for good (the game is shutting down): callers waiting in
+// TryEnqueueBlocking return false at once instead of after their time-out, and later ones fail at
+// once; their actions never run. Main thread only; ResetForTests opens the dispatcher again.
+void Close();
+
 // One frame of the driver: runs every queued action, including those queued meanwhile, then
 // raises Frame. An action's exception is logged and the next still runs.
 void RunPending();
