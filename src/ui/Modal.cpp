@@ -91,6 +91,7 @@ Modal* Modal::Open(const std::string& title, Color accent, Vec2 size, bool dismi
         crt->SetAnchors({1, 1}, {1, 1});
         crt->SetAnchoredPosition({-62, -62});
         crt->SetSizeDelta({84, 84});
+        Ui::GrowHitArea(close);
     }
 
     body->GetNode()->localScale.y = OpenScale;

@@ -1,6 +1,7 @@
 #include "ui/Ui.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 #include "engine/core/Resources.h"
@@ -294,6 +295,23 @@ std::string Num(int64_t v) {
         out += digits[i];
     }
     return v < 0 ? "-" + out : out;
+}
+
+void GrowHitArea(lumo::Button* button, Vec2 min) {
+    RectTransform* rt = button ? RectOf(button->GetNode()) : nullptr;
+    if (!rt) return;
+    const Vec2 size = rt->SizeDelta();
+    const Vec2 pad{std::max(0.0f, (min.x - size.x) / 2), std::max(0.0f, (min.y - size.y) / 2)};
+    // Under the plate's frame and on the fill's sprite, so it joins the fill's batch: no extra draw call.
+    Node* n = button->GetNode();
+    std::vector<Node*> above;
+    for (int i = 0; i < n->ChildCount(); ++i) above.push_back(n->Child(i));
+    Image* hit = Img(n, "Hit", Fill(), {1, 1, 1, 0}, false);
+    hit->raycastTarget = true;
+    for (Node* c : above) c->SetAsLastSibling();
+    RectTransform* hr = Stretch(RectOf(hit->GetNode()), 0);
+    hr->SetOffsetMin({-pad.x, -pad.y});
+    hr->SetOffsetMax({pad.x, pad.y});
 }
 
 void FitSafeArea(RectTransform* rt) {

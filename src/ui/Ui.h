@@ -84,6 +84,11 @@ lumo::Label* Text(Parent parent, const std::string& value, float size, Color col
 RectTransform* Plate(Parent parent, const std::string& name, Color accent, float fillAlpha);
 lumo::Button* Button(Parent parent, const std::string& label, Color accent, std::function<void()> onClick,
                      float fontSize, bool solid);
+// Smallest area, in canvas units, a finger can hit reliably on a phone.
+constexpr float MinTouch = 124;
+// Lets a small placed button catch the pointer over at least min around its centre, through an
+// invisible child "Hit"; the look is unchanged. Call it once the button has its size.
+void GrowHitArea(lumo::Button* button, Vec2 min = {MinTouch, MinTouch});
 // The first label under the button, inactive ones included; null when it has none.
 lumo::Label* Label(const lumo::Button* button);
 // Opacity 1 or 0.4 through a group on the button; it stays clickable.

@@ -191,6 +191,47 @@ TEST_F(UiKit, FitSafeAreaAnchorsToTheSafePart) {
     EXPECT_EQ(rt->OffsetMax(), (Vec2{0, 0}));
 }
 
+// A bled child of a fitted rect covers the whole screen again, with or without insets.
+TEST_F(UiKit, BleedSafeAreaCoversTheScreenFromAFittedParent) {
+    struct Case {
+        float top, bottom, left, right;
+    };
+    for (const Case c : {Case{0, 0, 0, 0}, Case{192, 96, 30, 10}}) {
+        SafeArea::SetSimulatedInsets(c.top, c.bottom, c.left, c.right);
+        RectTransform* safe = Ui::Rect("Safe", canvas);
+        Ui::FitSafeArea(safe);
+        RectTransform* back = Ui::Rect("Back", safe);
+        Ui::BleedSafeArea(back);
+        canvas->UpdateLayout();
+        const lumo::Rect r = back->GetRect();
+        const Matrix4 toCanvas = canvas->GetNode()->WorldMatrix().Inverse() * back->GetNode()->WorldMatrix();
+        const Vec3 lo = toCanvas.MultiplyPoint({r.x, r.y, 0}), hi = toCanvas.MultiplyPoint({r.x + r.width, r.y + r.height, 0});
+        EXPECT_NEAR(lo.x, -540, 0.01f) << c.top;
+        EXPECT_NEAR(lo.y, -960, 0.01f) << c.top;
+        EXPECT_NEAR(hi.x, 540, 0.01f) << c.top;
+        EXPECT_NEAR(hi.y, 960, 0.01f) << c.top;
+    }
+}
+
+// A small button catches taps a finger's width around it; the look stays as placed.
+TEST_F(UiKit, GrowHitAreaWidensWhereASmallButtonIsHit) {
+    int clicks = 0;
+    Button* b = Ui::Button(canvas, "", Ui::Cyan, [&] { ++clicks; }, 46, false);
+    Ui::Place(b, {0.5f, 0.5f}, {0, 0}, {84, 84});
+    Ui::GrowHitArea(b);
+    const auto tap = [&](Vec2 at) {
+        Frame({{0, PointerPhase::Down, Screen(at)}});
+        Frame({{0, PointerPhase::Up, Screen(at)}});
+    };
+    tap({55, 0});  // outside the plate, inside the hit area
+    tap({0, -58});
+    EXPECT_EQ(clicks, 2);
+    tap({Ui::MinTouch / 2 + 4, 0});
+    EXPECT_EQ(clicks, 2) << "beyond the hit area";
+    EXPECT_EQ(RectOf(b->GetNode())->SizeDelta(), (Vec2{84, 84}));
+    EXPECT_EQ(b->GetNode()->Find("Hit")->GetComponent<Image>()->color.a, 0);
+}
+
 // A HUD-sized tree: a top bar, six plates with icons and labels, bars and a button column.
 TEST_F(UiKit, AHudSizedTreeStaysWithinTwentyDrawCalls) {
     RectTransform* hud = Ui::Stretch(Ui::Rect("HUD", canvas), 0);

@@ -175,6 +175,7 @@ Modal* Shop(std::function<void()> changed) {
         lumo::Button* b = Ui::Button(card, Ui::Num(price), c, buy, 38, true);
         b->GetNode()->SetName(DialogText::Join("BuyItem", std::to_string(k)));
         Ui::Place(b, BottomCentre, {0, 58}, {240, 84});
+        Ui::GrowHitArea(b);
     }
 
     auto refresh = [wallet, owned] {

@@ -113,6 +113,7 @@ void GameScreen::BuildHud() {
     Button* pause = Ui::Button(top->GetNode(), "", Ui::Cyan, [this] { Pause(); }, 46, false);
     pause->GetNode()->SetName("Pause");
     Ui::Place(RectOf(pause->GetNode()), {0, 0.5f}, {64, 0}, {96, 92});
+    Ui::GrowHitArea(pause);
     Ui::Icon(pause->GetNode(), "Pause", 56, Ui::Cyan);
     levelText = Ui::Text(top->GetNode(), Label(), 40, ScreenKit::White, TextAnchor::MiddleLeft);
     levelText->GetNode()->SetName("Level");
