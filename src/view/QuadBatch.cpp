@@ -59,6 +59,19 @@ void QuadBatch::Line(Vec2 a, Vec2 b, float width, Color32 c) {
     Quad((a + b) / 2.0f, d / len * (len / 2.0f), Vec2(-d.y / len, d.x / len) * (width / 2.0f), c);
 }
 
+void QuadBatch::Rect(Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color32 c) {
+    verts.emplace_back(lo.x, lo.y, 0.0f);
+    verts.emplace_back(lo.x, hi.y, 0.0f);
+    verts.emplace_back(hi.x, hi.y, 0.0f);
+    verts.emplace_back(hi.x, lo.y, 0.0f);
+    uvs.emplace_back(uvLo.x, uvLo.y);
+    uvs.emplace_back(uvLo.x, uvHi.y);
+    uvs.emplace_back(uvHi.x, uvHi.y);
+    uvs.emplace_back(uvHi.x, uvLo.y);
+    colors.insert(colors.end(), 4, c);
+    quads++;
+}
+
 void QuadBatch::Apply() {
     const size_t need = static_cast<size_t>(quads) * 6;
     while (tris.size() < need) {

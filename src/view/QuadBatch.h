@@ -29,6 +29,8 @@ public:
     void Dot(Vec2 center, float radius, Color32 c);
     // width is the full thickness; nothing is drawn for (nearly) coincident end points.
     void Line(Vec2 a, Vec2 b, float width, Color32 c);
+    // An axis-aligned rectangle from lo to hi whose corners read the texture from uvLo to uvHi.
+    void Rect(Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Color32 c);
     void Apply();
 
     Mesh* mesh = nullptr;

@@ -68,6 +68,28 @@ protected:
     Color32 Px(int c, int r) const { return view->px[static_cast<size_t>(LevelData::Index(c, r))]; }
 };
 
+// The wall shader runs only over runs of occupied cells; a boss row's runs slide with the boss
+// while their texture coordinates keep the offset the shader takes back out.
+TEST_F(GridTest, RunsCoverExactlyTheOccupiedCells) {
+    battle->scroll = 10;
+    battle->boss.bossShift = 0.5f;
+    Frame(0);
+    struct Run { int row; float x0, x1; };
+    const Run runs[] = {{0, 0, 3},  {0, 30, 32}, {1, 1, 5},     {1, 7, 10},     {1, 11, 15},
+                        {1, 20, 25}, {2, 0.5f, 1.5f}, {2, 10.5f, 12.5f}, {3, 10.5f, 12.5f}};
+    const QuadBatch& g = *view->grid;
+    ASSERT_EQ(g.quads, static_cast<int>(std::size(runs)));
+    const float y0 = battle->GridY0();
+    for (size_t k = 0; k < std::size(runs); k++) {
+        const Run& r = runs[k];
+        const auto row = static_cast<float>(r.row);
+        EXPECT_EQ(g.verts[4 * k].XY(), (Vec2{r.x0, y0 + row})) << "run " << k;
+        EXPECT_EQ(g.verts[4 * k + 2].XY(), (Vec2{r.x1, y0 + row + 1})) << "run " << k;
+        EXPECT_EQ(g.uvs[4 * k], (Vec2{r.x0 / Cols, row / 4})) << "run " << k;
+        EXPECT_EQ(g.uvs[4 * k + 2], (Vec2{r.x1 / Cols, (row + 1) / 4})) << "run " << k;
+    }
+}
+
 TEST_F(GridTest, LevelsRoundHalfToEven) {
     struct Case { float hp; int level; };
     const Case cases[] = {{1, 3}, {2, 4}, {3, 5}, {4, 7}, {0, 1}, {-3, 1}, {9, 7}};  // of 4 hit points

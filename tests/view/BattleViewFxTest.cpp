@@ -167,11 +167,11 @@ TEST_F(BattleViewTest, BeginPreparesTheStageAndReplacesTheBattle) {
     EXPECT_FLOAT_EQ(view->frozen, 0);
     EXPECT_FLOAT_EQ(post->overdrive, 0);
     EXPECT_EQ(view->gridMat->GetVector("_Size"), (Vec4{36, static_cast<float>(rows), 1 / 36.0f, 1 / static_cast<float>(rows)}));
-    EXPECT_EQ(view->gridQuad->localScale, (Vec3{36, static_cast<float>(rows), 1}));
-    EXPECT_TRUE(view->gridQuad->ActiveSelf());
+    view->Update();
+    EXPECT_GT(view->grid->quads, 0);
     view->End();
     EXPECT_EQ(view->B, nullptr);
-    EXPECT_FALSE(view->gridQuad->ActiveSelf());
+    EXPECT_EQ(view->grid->quads, 0);
 }
 
 }  // namespace

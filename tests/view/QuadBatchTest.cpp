@@ -9,7 +9,6 @@
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/MeshRenderer.h"
 #include "view/QuadBatch.h"
-#include "view/UnitQuad.h"
 
 namespace lumo {
 namespace {
@@ -152,18 +151,6 @@ TEST_F(QuadBatchTest, SteadyFramesKeepTheirStorage) {
     EXPECT_EQ(b.colors.data(), c);
     EXPECT_EQ(b.uvs.data(), u);
     EXPECT_EQ(b.tris.data(), t);
-}
-
-TEST_F(QuadBatchTest, UnitQuadIsTheCentredSquare) {
-    Mesh* m = UnitQuad();
-    EXPECT_EQ(m->Name(), "UnitQuad");
-    const std::vector<Vec3> v{{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
-    const std::vector<Vec2> uv{{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    const std::vector<uint32_t> t{0, 3, 1, 3, 0, 2};
-    EXPECT_TRUE(std::equal(v.begin(), v.end(), m->Vertices().begin(), m->Vertices().end()));
-    EXPECT_TRUE(std::equal(uv.begin(), uv.end(), m->UVs().begin(), m->UVs().end()));
-    EXPECT_TRUE(std::equal(t.begin(), t.end(), m->Triangles().begin(), m->Triangles().end()));
-    EXPECT_EQ(m->GetBounds().extents, Vec3(0.5f, 0.5f, 0));
 }
 
 }  // namespace

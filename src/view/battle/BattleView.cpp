@@ -17,7 +17,6 @@
 #include "view/PostFx.h"
 #include "view/Sfx.h"
 #include "view/TexGen.h"
-#include "view/UnitQuad.h"
 #include "view/battle/DrawMath.h"
 
 namespace lumo {
@@ -127,12 +126,7 @@ void BattleView::Build() {
     glowBack = std::make_unique<QuadBatch>("GlowBack", GetNode(), BatchMaterial(add, "GlowBack", TexGen::Dot()), -50);
 
     gridMat = Material::Create("Shaders/LumoGrid", "Grid");
-    gridQuad = Node::Create("Grid", GetNode());
-    auto* gr = gridQuad->AddComponent<MeshRenderer>();
-    gr->SetMesh(UnitQuad());
-    gr->SetMaterial(gridMat);
-    gr->sortingOrder = -20;
-    gridQuad->SetActive(false);
+    grid = std::make_unique<QuadBatch>("Grid", GetNode(), gridMat, -20);
 
     squares = std::make_unique<QuadBatch>("Squares", GetNode(), BatchMaterial(add, "Squares", TexGen::Square()), 5);
     bullets = std::make_unique<QuadBatch>("Bullets", GetNode(), BatchMaterial(add, "Bullets", TexGen::Streak()), 10);
@@ -174,8 +168,6 @@ void BattleView::Begin(Battle& b) {
     px.assign(static_cast<size_t>(C * rows), Color32{0, 0, 0, 0});
     gridMat->SetMainTexture(gridTex);
     gridMat->SetVector(PropSize, {static_cast<float>(C), static_cast<float>(rows), 1.0f / C, 1.0f / static_cast<float>(rows)});
-    gridQuad->SetActive(true);
-    gridQuad->localScale = {static_cast<float>(C), static_cast<float>(rows), 1};
 
     AimTarget = {18, ViewHeight};
 
@@ -200,12 +192,19 @@ void BattleView::Begin(Battle& b) {
 
     WriteGrid(0, rows - 1);
     if (PostFx::I) PostFx::I->overdrive = 0;
+    // A battle begun after this frame's Update still shows its whole wall in this frame.
+    lastScroll = b.scroll;
+    DrawGridRuns();
+    SetGridValues();
 }
 
 void BattleView::End() {
     driver.reset();
     B = nullptr;
-    if (gridQuad) gridQuad->SetActive(false);
+    if (grid) {
+        grid->Clear();
+        grid->Apply();
+    }
     for (SpriteRenderer* icon : gateIcons) icon->GetNode()->SetActive(false);
 }
 
@@ -256,7 +255,7 @@ void BattleView::SetGridValues() {
 
 void BattleView::Update() {
     if (!B) {
-        for (QuadBatch* q : {glowBack.get(), squares.get(), bullets.get(), beams.get(), rings.get(), glow.get()}) {
+        for (QuadBatch* q : {grid.get(), glowBack.get(), squares.get(), bullets.get(), beams.get(), rings.get(), glow.get()}) {
             q->Clear();
             q->Apply();
         }
@@ -272,7 +271,7 @@ void BattleView::Update() {
     if (AutoAim && dt > 0) AimTarget = driver->aimTarget;
 
     if (B->LastVisibleRow() >= B->FirstVisibleRow()) WriteGrid(B->FirstVisibleRow(), B->LastVisibleRow());
-    gridQuad->localPosition = {18, B->GridY0() + static_cast<float>(B->L.rows) / 2, 0};
+    DrawGridRuns();
     SetGridValues();
     if (PostFx* fx = PostFx::I)
         fx->overdrive = MoveTowards(fx->overdrive, B->overdrive > 0 ? 1.0f : 0.0f, 4 * Time::UnscaledDeltaTime());

@@ -106,7 +106,8 @@ public:
     Texture* gridTex = nullptr;
     std::vector<Color32> px;
     Material* gridMat = nullptr;
-    Node* gridQuad = nullptr;
+    // The wall's cells as runs of occupied cells, drawn through gridMat.
+    std::unique_ptr<QuadBatch> grid;
     std::unique_ptr<QuadBatch> glowBack, squares, bullets, beams, rings, glow;
     Particles debris{PoolCapacity};
     Particles sparks{PoolCapacity};
@@ -129,6 +130,7 @@ private:
     void Build();
     void ShowBackground(Sprite* s);
     void SetGridValues();
+    void DrawGridRuns();
     void DrawBullets();
     void DrawBolts(float y0);
     void DrawLasers(float dt);

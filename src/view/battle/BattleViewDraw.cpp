@@ -57,6 +57,33 @@ void BattleView::WriteGrid(int lo, int hi) {
     gridTex->Apply();
 }
 
+// The wall shader is the dearest pixel of the frame, and an empty cell draws nothing: only runs
+// of occupied cells get geometry (two rows of margin for the camera's shake). Boss rows slide by
+// the boss's offset; the shader takes the same offset back out of the texture coordinate.
+void BattleView::DrawGridRuns() {
+    grid->Clear();
+    const int rows = B->L.rows;
+    const float y0 = B->GridY0(), cols = C, n = static_cast<float>(rows);
+    const int lo = std::max(0, B->FirstVisibleRow() - 2), hi = std::min(rows - 1, B->LastVisibleRow() + 2);
+    for (int row = lo; row <= hi; row++) {
+        const float shift = row >= B->BossRow0() && row <= B->BossRow1() ? B->boss.bossShift : 0.0f;
+        const Color32* line = &px[static_cast<size_t>(row * C)];
+        const auto r = static_cast<float>(row);
+        for (int col = 0; col < C;) {
+            if (line[col].a == 0) {
+                col++;
+                continue;
+            }
+            int end = col + 1;
+            while (end < C && line[end].a != 0) end++;
+            const float x0 = static_cast<float>(col) + shift, x1 = static_cast<float>(end) + shift;
+            grid->Rect({x0, y0 + r}, {x1, y0 + r + 1}, {x0 / cols, r / n}, {x1 / cols, (r + 1) / n}, {});
+            col = end;
+        }
+    }
+    grid->Apply();
+}
+
 void BattleView::Jagged(Vec2 a, Vec2 b, float width, Color32 wide, float coreWidth, Color32 core) {
     const Vec2 d = b - a;
     const float len = d.Magnitude();
