@@ -95,8 +95,13 @@ std::string App::StartupReport() {
 
 void App::Build() {
     Application::SetTargetFrameRate(60);
-    const ScreenFit::Resolution res = ScreenFit::Cap(Graphics::NativeWidth(), Graphics::NativeHeight());
+    const bool software = capSoftwareRendering && Graphics::SoftwareRasterizer();
+    const ScreenFit::Resolution res = ScreenFit::Cap(Graphics::NativeWidth(), Graphics::NativeHeight(),
+                                                     software ? ScreenFit::SoftwareMaxPixels : ScreenFit::MaxPixels);
     if (res.reduced) Graphics::SetResolution(res.width, res.height);
+    if (software && res.reduced)
+        Log::Info("[App] software renderer: drawing " + std::to_string(res.width) + "x" + std::to_string(res.height) +
+                  ", scaled to the window (--full-res draws every pixel)");
     // Vertical sync and multi-sampling are host settings here, both off; the desktop never sleeps
     // the screen while the window has focus.
     Tweens::Reserve(400, 100);

@@ -33,6 +33,9 @@ public:
 
     // Developer option (--autoaim): the game screen's battle aims itself, as the home screen's does.
     static inline bool devAutoAim = false;
+    // A window on a software rasteriser draws at most ScreenFit::SoftwareMaxPixels and is scaled
+    // up; headless captures and tests keep the full size.
+    static inline bool capSoftwareRendering = false;
 
     Camera* Cam = nullptr;
     BattleView* Stage = nullptr;

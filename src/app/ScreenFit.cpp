@@ -9,10 +9,10 @@ namespace {
 int RoundSide(float scaled) { return static_cast<int>(std::nearbyint(static_cast<double>(scaled))); }
 }  // namespace
 
-Resolution Cap(int w, int h) {
+Resolution Cap(int w, int h, float maxPixels) {
     const float pixels = static_cast<float>(w) * static_cast<float>(h);
-    if (!(pixels > MaxPixels)) return {w, h, false};
-    const float s = std::sqrt(MaxPixels / pixels);
+    if (!(pixels > maxPixels)) return {w, h, false};
+    const float s = std::sqrt(maxPixels / pixels);
     return {RoundSide(s * static_cast<float>(w)), RoundSide(s * static_cast<float>(h)), true};
 }
 

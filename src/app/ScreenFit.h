@@ -5,6 +5,8 @@ namespace lumo::ScreenFit {
 
 // Displays above this many pixels render at a reduced size that keeps their shape.
 inline constexpr float MaxPixels = 1300000;
+// The budget when the processor draws every pixel itself (a software rasteriser in a window).
+inline constexpr float SoftwareMaxPixels = 130000;
 // The widest shape the game shows (width / height); wider displays get black side bars.
 inline constexpr float MaxAspect = 18.0f / 31.0f;
 inline constexpr float RefWidth = 1080;       // canvas width in canvas units
@@ -16,9 +18,9 @@ struct Resolution {
     bool reduced = false;
 };
 
-// The render size for a w x h display: unchanged up to MaxPixels, else scaled by
-// s = sqrt(MaxPixels / (w x h)) with each side rounded half to even (1440 x 3200 gives 765 x 1700).
-Resolution Cap(int w, int h);
+// The render size for a w x h display: unchanged up to maxPixels, else scaled by
+// s = sqrt(maxPixels / (w x h)) with each side rounded half to even (1440 x 3200 gives 765 x 1700).
+Resolution Cap(int w, int h, float maxPixels = MaxPixels);
 
 struct Aspect {
     float aspect = 0;         // the effective width / height, never above MaxAspect

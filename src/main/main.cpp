@@ -21,7 +21,7 @@
 namespace {
 
 void Usage(std::FILE* to) {
-    std::fputs("usage: lumoveldrix [--level N] [--autoaim] [--seed S] [--window WxH] [--dev-battle] [--gallery]\n"
+    std::fputs("usage: lumoveldrix [--level N] [--autoaim] [--seed S] [--window WxH] [--full-res] [--dev-battle] [--gallery]\n"
                "                   [--frames N] [--shot OUT.png] [--headless [--size WxH] [--sheet] --script FILE]\n"
                "  opens the game in a window (needs a display; under none, run it with xvfb-run)\n"
                "  --level N       straight into level N (1..100; 101 = endless mode), booked into the\n"
@@ -29,6 +29,8 @@ void Usage(std::FILE* to) {
                "  --autoaim       the game screen's battle aims itself\n"
                "  --seed S        seeds the general random source (endless run seed, attract level)\n"
                "  --window WxH    the first window's size (default 540x1170)\n"
+               "  --full-res      draw every pixel of the window even on a software renderer (which\n"
+               "                  otherwise draws a smaller frame and scales it up)\n"
                "  --dev-battle    the bare battle view on --level, without screens or save:\n"
                "                  drag to aim, 1/2/3 EMP, freeze, orbital strike, space overdrive,\n"
                "                  R restart, N/P next/previous level, Esc quit\n"
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     std::string shot;
     bool gallery = false;
     bool headless = false;
+    bool fullRes = false;
     bool sheet = false;
     int headlessW = 1080, headlessH = 2340;
     std::string script;
@@ -119,6 +122,8 @@ int main(int argc, char** argv) {
             }
             config.width = w;
             config.height = h;
+        } else if (arg == "--full-res") {
+            fullRes = true;
         } else if (arg == "--dev-battle") {
             devBattle = true;
         } else if (arg == "--gallery") {
@@ -189,6 +194,7 @@ int main(int argc, char** argv) {
             lumo::BuildDevBattle(battle);
         } else {
             launchAt = std::chrono::steady_clock::now();
+            lumo::App::capSoftwareRendering = !fullRes;
             lumo::App::Launch();
             if (level > 0) lumo::App::I->StartLevel(level);
             built = std::chrono::steady_clock::now();

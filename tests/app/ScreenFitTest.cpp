@@ -13,6 +13,7 @@ struct CapCase {
     int w, h;
     int expectW, expectH;
     bool reduced;
+    float budget = ScreenFit::MaxPixels;
 };
 void PrintTo(const CapCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
 
@@ -20,7 +21,7 @@ class ResolutionCap : public testing::TestWithParam<CapCase> {};
 
 TEST_P(ResolutionCap, KeepsShapeUnderTheLimit) {
     const CapCase& c = GetParam();
-    const ScreenFit::Resolution r = ScreenFit::Cap(c.w, c.h);
+    const ScreenFit::Resolution r = ScreenFit::Cap(c.w, c.h, c.budget);
     EXPECT_EQ(r.width, c.expectW);
     EXPECT_EQ(r.height, c.expectH);
     EXPECT_EQ(r.reduced, c.reduced);
@@ -31,7 +32,11 @@ INSTANTIATE_TEST_SUITE_P(Displays, ResolutionCap,
                                          CapCase{1080, 2400, 765, 1700, true},  //
                                          CapCase{1080, 1920, 855, 1520, true},  //
                                          CapCase{720, 1280, 720, 1280, false},  //
-                                         CapCase{1000, 1300, 1000, 1300, false}));  // exactly the limit
+                                         CapCase{1000, 1300, 1000, 1300, false},  // exactly the limit
+                                         // A window drawn by a software rasteriser.
+                                         CapCase{540, 960, 270, 481, true, ScreenFit::SoftwareMaxPixels},
+                                         CapCase{540, 1170, 245, 531, true, ScreenFit::SoftwareMaxPixels},
+                                         CapCase{300, 400, 300, 400, false, ScreenFit::SoftwareMaxPixels}));
 
 struct AspectCase {
     const char* name;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/Node.h"
@@ -39,6 +40,7 @@ using GlBackend::WhiteTexture;
 
 struct State {
     bool gl = false;
+    bool software = false;  // the context rasterises on the CPU
     int nativeW = 1, nativeH = 1;
     GLuint nativeFbo = 0;
     int resW = 0, resH = 0;     // requested render resolution; 0 = native
@@ -406,9 +408,16 @@ bool InitGL() {
     }
     s.gl = true;
     s.lastSignature.reset();
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = renderer ? renderer : "";
+    s.software = false;
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (name.find(cpu) != std::string_view::npos) s.software = true;
     GlBackend::Start();
     return true;
 }
+
+bool SoftwareRasterizer() { return S().gl && S().software; }
 
 void ShutdownGL() {
     State& s = S();

@@ -21,6 +21,9 @@ void UseNullBackend();
 // Called by the context owners once a GLES 3 context is current / before it goes away.
 bool InitGL();
 void ShutdownGL();
+// The current context rasterises on the CPU (Mesa's llvmpipe or softpipe, SwiftShader): every
+// pixel drawn costs processor time, so callers may choose to draw fewer of them.
+bool SoftwareRasterizer();
 
 // The frame's size in pixels: the render resolution when one is set, else the native size.
 int ScreenWidth();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -162,6 +163,9 @@ std::string PreferencesFolder(const std::string& organisation, const std::string
 
 int Run(const Config& config, const std::function<void()>& onStart) {
     if (config.targetFrameRate != 0) Application::SetTargetFrameRate(config.targetFrameRate);
+    // Mesa's software rasteriser starts a worker per core; for frames this small more than four
+    // cost more processor time in hand-offs than they save. A count the user set wins.
+    setenv("LP_NUM_THREADS", "4", 0);
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
