@@ -1,5 +1,6 @@
 #include "view/QuadBatch.h"
 
+#include <algorithm>
 #include <span>
 
 #include "engine/core/Asset.h"
@@ -10,12 +11,14 @@
 
 namespace lumo {
 
-QuadBatch::QuadBatch(const std::string& name, Node* parent, Material* material, int order) {
+QuadBatch::QuadBatch(const std::string& name, Node* parent, Material* material, int order, int reserveQuads) {
     mesh = Mesh::Create(name);
-    verts.reserve(1024);
-    colors.reserve(1024);
-    uvs.reserve(1024);
-    tris.reserve(1536);
+    const auto n = static_cast<size_t>(std::max(reserveQuads, 0));
+    verts.reserve(4 * n);
+    colors.reserve(4 * n);
+    uvs.reserve(4 * n);
+    tris.reserve(6 * n);
+    mesh->Reserve(4 * n, 6 * n);
     go = Node::Create(name, parent);
     auto* renderer = go->AddComponent<MeshRenderer>();
     renderer->SetMesh(mesh);

@@ -17,7 +17,8 @@ class Node;
 // Quad/Dot/Line, then Apply once. Nothing allocates once the largest frame has been seen.
 class QuadBatch {
 public:
-    QuadBatch(const std::string& name, Node* parent, Material* material, int order);
+    // reserveQuads: the most quads a frame is expected to hold; up to it no frame allocates.
+    QuadBatch(const std::string& name, Node* parent, Material* material, int order, int reserveQuads = 256);
     ~QuadBatch();
     QuadBatch(const QuadBatch&) = delete;
     QuadBatch& operator=(const QuadBatch&) = delete;

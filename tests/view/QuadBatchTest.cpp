@@ -153,5 +153,24 @@ TEST_F(QuadBatchTest, SteadyFramesKeepTheirStorage) {
     EXPECT_EQ(b.tris.data(), t);
 }
 
+// A batch made for its busiest frame never moves its storage or its mesh's, from the first frame on.
+TEST_F(QuadBatchTest, ReservedRoomHoldsTheBusiestFrameFromTheStart) {
+    QuadBatch b("B", parent, nullptr, 0, 3000);
+    const auto* v = b.verts.data();
+    const auto* t = b.tris.data();
+    const Vec3* meshVerts = nullptr;
+    const uint32_t* meshTris = nullptr;
+    for (int n : {10, 3000, 1500, 3000}) {
+        b.Clear();
+        for (int i = 0; i < n; i++) b.Dot({1, 1}, 1, red);
+        b.Apply();
+        if (!meshVerts) meshVerts = b.mesh->Vertices().data(), meshTris = b.mesh->Triangles().data();
+        EXPECT_EQ(b.verts.data(), v) << n << " quads";
+        EXPECT_EQ(b.tris.data(), t) << n << " quads";
+        EXPECT_EQ(b.mesh->Vertices().data(), meshVerts) << n << " quads";
+        EXPECT_EQ(b.mesh->Triangles().data(), meshTris) << n << " quads";
+    }
+}
+
 }  // namespace
 }  // namespace lumo

@@ -22,6 +22,13 @@ Mesh::Mesh(std::string n) : Asset(std::move(n)) {}
 
 Mesh* Mesh::Create(std::string name) { return Register(std::unique_ptr<Mesh>(new Mesh(std::move(name)))); }
 
+void Mesh::Reserve(size_t vertexCount, size_t indexCount) {
+    vertices.reserve(vertexCount);
+    colors.reserve(vertexCount);
+    uvs.reserve(vertexCount);
+    indices.reserve(indexCount);
+}
+
 void Mesh::Clear() {
     vertices.clear();
     colors.clear();

@@ -21,6 +21,8 @@ public:
     // Empties vertices, colours, UVs and indices (capacity kept).
     void Clear();
     void MarkDynamic() { dynamic = true; }
+    // Room for this many vertices and indices, so refills up to that size never allocate.
+    void Reserve(size_t vertexCount, size_t indexCount);
     bool IsDynamic() const { return dynamic; }
 
     void SetVertices(std::span<const Vec3> v);

@@ -123,16 +123,18 @@ void BattleView::Build() {
     haze->GetNode()->localScale = {70, 26, 1};
     haze->color = {1, 0.25f, 0.6f, 0.28f};
 
-    glowBack = std::make_unique<QuadBatch>("GlowBack", GetNode(), BatchMaterial(add, "GlowBack", TexGen::Dot()), -50);
+    glowBack = std::make_unique<QuadBatch>("GlowBack", GetNode(), BatchMaterial(add, "GlowBack", TexGen::Dot()), -50, OtherQuads);
 
     gridMat = Material::Create("Shaders/LumoGrid", "Grid");
-    grid = std::make_unique<QuadBatch>("Grid", GetNode(), gridMat, -20);
+    grid = std::make_unique<QuadBatch>("Grid", GetNode(), gridMat, -20, OtherQuads);
 
-    squares = std::make_unique<QuadBatch>("Squares", GetNode(), BatchMaterial(add, "Squares", TexGen::Square()), 5);
-    bullets = std::make_unique<QuadBatch>("Bullets", GetNode(), BatchMaterial(add, "Bullets", TexGen::Streak()), 10);
-    beams = std::make_unique<QuadBatch>("Beams", GetNode(), BatchMaterial(add, "Beams", TexGen::Beam()), 12);
-    rings = std::make_unique<QuadBatch>("Rings", GetNode(), BatchMaterial(add, "Rings", TexGen::Ring()), 14);
-    glow = std::make_unique<QuadBatch>("Glow", GetNode(), BatchMaterial(add, "Glow", TexGen::Dot()), 16);
+    squares = std::make_unique<QuadBatch>("Squares", GetNode(), BatchMaterial(add, "Squares", TexGen::Square()), 5,
+                                          PoolCapacity + OtherQuads);
+    bullets = std::make_unique<QuadBatch>("Bullets", GetNode(), BatchMaterial(add, "Bullets", TexGen::Streak()), 10,
+                                          Balance::MaxBullets + OtherQuads);
+    beams = std::make_unique<QuadBatch>("Beams", GetNode(), BatchMaterial(add, "Beams", TexGen::Beam()), 12, OtherQuads);
+    rings = std::make_unique<QuadBatch>("Rings", GetNode(), BatchMaterial(add, "Rings", TexGen::Ring()), 14, OtherQuads);
+    glow = std::make_unique<QuadBatch>("Glow", GetNode(), BatchMaterial(add, "Glow", TexGen::Dot()), 16, PoolCapacity + OtherQuads);
 
     for (int i = 0; i < 3; i++) housingArt[static_cast<size_t>(i)] = Resources::LoadSprite("Art/turret" + std::to_string(i + 1));
     barrelArt = Resources::LoadSprite("Art/barrel");

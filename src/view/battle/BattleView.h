@@ -49,6 +49,8 @@ public:
     static constexpr float HousingTall = 5.7f;
     static constexpr int ShieldedKind = 15;
     static constexpr int PoolCapacity = 2600;
+    // Room in every batch for the effects besides its particle pool or bullets.
+    static constexpr int OtherQuads = 1024;
     static constexpr int HitsPerFrame = 40;
     static constexpr int DebrisPerFrame = 110;
 
