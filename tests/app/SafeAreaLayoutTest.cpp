@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
 #include "app/dialogs/Modals.h"
+#include "app/screens/GameScreen.h"
+#include "battle/Battle.h"
+#include "levels/GateType.h"
 #include "engine/core/Node.h"
 #include "engine/core/Matrix4.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 
@@ -31,10 +36,18 @@ protected:
     }
 
     // The first active object named name under the screens or the modal layer.
-    static Node* Named(const std::string& name) {
+    static Node* Named(const std::string& name) { return Find([&](Node* n) { return n->Name() == name; }); }
+    // The first active object whose label reads text.
+    static Node* Labelled(const std::string& text) {
+        return Find([&](Node* n) {
+            const auto* l = n->GetComponent<lumo::Label>();
+            return l && l->text == text;
+        });
+    }
+    static Node* Find(const std::function<bool(Node*)>& wanted) {
         const std::function<Node*(Node*)> find = [&](Node* n) -> Node* {
             if (!n->ActiveSelf() || n->IsDestroyed()) return nullptr;
-            if (n->Name() == name) return n;
+            if (wanted(n)) return n;
             for (int i = 0; i < n->ChildCount(); ++i)
                 if (Node* hit = find(n->Child(i))) return hit;
             return nullptr;
@@ -128,6 +141,43 @@ TEST_F(SafeAreaLayout, ScreensRefitWhenTheSafeAreaChanges) {
     Frames(1);
     EXPECT_FLOAT_EQ(OnScreen(Named("Top")).y, topBefore - NotchTop);
     ExpectLayout({"Top", "Item0", "Overdrive"}, {"Pad"});
+}
+
+// The boss plate spans the screen's top; while it shows, the chip column and the combo read move
+// below it instead of lying over its ends.
+TEST_F(SafeAreaLayout, ChipsAndComboClearTheBossPlate) {
+    App::devAutoAim = true;
+    App::Launch();
+    App::I->StartLevel(10);
+    auto* game = dynamic_cast<GameScreen*>(App::I->Current);
+    ASSERT_NE(game, nullptr);
+    game->B->Grant(GateType::Multi);
+    const auto hud = [&] {
+        game->B->combo = 50;
+        game->B->comboTimer = 1;
+        game->B->carry.shield = game->B->carry.maxShield;
+        Frames(1);
+        return std::array<lumo::Rect, 3>{OnScreen(Named("Chip0")), OnScreen(Labelled("x50")), OnScreen(Labelled("COMBO"))};
+    };
+    const auto before = hud();
+    for (int f = 0; f < 1500 && !Named("Boss"); ++f) {
+        game->B->carry.shield = game->B->carry.maxShield;
+        Frames(1, 0.05f);
+    }
+    ASSERT_NE(Named("Boss"), nullptr) << "the boss never arrived";
+    const lumo::Rect plate = OnScreen(Named("Boss"));
+    const auto after = hud();
+    const auto overlaps = [](const lumo::Rect& a, const lumo::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (size_t i = 0; i < after.size(); ++i) {
+        // The chip and the combo figure sat on the plate's place; the word under the figure moves with it.
+        if (i < 2) {
+            EXPECT_TRUE(overlaps(before[i], plate)) << "item " << i << " lay over the plate's place before it came";
+        }
+        EXPECT_FALSE(overlaps(after[i], plate)) << "item " << i << " at " << Show(after[i]) << ", plate " << Show(plate);
+    }
+    App::devAutoAim = false;
 }
 
 }  // namespace

@@ -233,6 +233,14 @@ void GameScreen::Refresh(float dt) {
     }
     if (b.boss.core && bossBar) SetFill(bossBar, b.BossHpFrac());
 
+    const float drop = bossPlate && bossPlate->ActiveSelf() ? BossPlateDrop : 0.0f;
+    if (drop != hudDrop) {
+        hudDrop = drop;
+        chips->SetAnchoredPosition({70, -300 + drop});
+        RectOf(comboText->GetNode())->SetAnchoredPosition({-230, -330 + drop});
+        RectOf(comboLabel->GetNode())->SetAnchoredPosition({-230, -400 + drop});
+    }
+
     int placed = 0;
     for (int g = 0; g < GateTypeCount; ++g) {
         const int p = b.carry.power[g];

@@ -47,6 +47,10 @@ public:
     bool reviveUsed = false;
     float endDelay = 0;
     int shownCombo = 0;
+    // How far the chip column and the combo read sit below their places while the boss plate
+    // shows: at their own places the plate's ends run under them.
+    static constexpr float BossPlateDrop = -100;
+    float hudDrop = 0;
     int gatePopups = 0;
     int eggMaxed = 0;
     lumo::Label* comboWord = nullptr;
