@@ -6,7 +6,7 @@ namespace lumo::ScreenFit {
 // Displays above this many pixels render at a reduced size that keeps their shape.
 inline constexpr float MaxPixels = 1300000;
 // The budget when the processor draws every pixel itself (a software rasteriser in a window).
-inline constexpr float SoftwareMaxPixels = 130000;
+inline constexpr float SoftwareMaxPixels = 100000;
 // The widest shape the game shows (width / height); wider displays get black side bars.
 inline constexpr float MaxAspect = 18.0f / 31.0f;
 inline constexpr float RefWidth = 1080;       // canvas width in canvas units

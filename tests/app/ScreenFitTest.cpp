@@ -34,9 +34,9 @@ INSTANTIATE_TEST_SUITE_P(Displays, ResolutionCap,
                                          CapCase{720, 1280, 720, 1280, false},  //
                                          CapCase{1000, 1300, 1000, 1300, false},  // exactly the limit
                                          // A window drawn by a software rasteriser.
-                                         CapCase{540, 960, 270, 481, true, ScreenFit::SoftwareMaxPixels},
-                                         CapCase{540, 1170, 245, 531, true, ScreenFit::SoftwareMaxPixels},
-                                         CapCase{300, 400, 300, 400, false, ScreenFit::SoftwareMaxPixels}));
+                                         CapCase{540, 960, 237, 422, true, ScreenFit::SoftwareMaxPixels},
+                                         CapCase{540, 1170, 215, 465, true, ScreenFit::SoftwareMaxPixels},
+                                         CapCase{250, 400, 250, 400, false, ScreenFit::SoftwareMaxPixels}));
 
 struct AspectCase {
     const char* name;
