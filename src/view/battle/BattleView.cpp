@@ -162,7 +162,6 @@ void BattleView::Begin(Battle& b) {
     pulses.clear();
     pillars.clear();
     frozen = 0;
-    lastScroll = 0;
 
     const int rows = std::max(1, b.L.rows);
     Asset::Destroy(gridTex);
