@@ -96,6 +96,19 @@ TEST(SfxSynth, MusicLoopsAndStaysInRange) {
     EXPECT_EQ(m, Sfx::Music()) << "the music's own generator is reseeded every build";
 }
 
+// The sound sources Sfx added to host, in order: the effect voices, then the music.
+std::vector<AudioSource*> SourcesOf(Node* host) {
+    std::vector<AudioSource*> out;
+    for (const auto& c : host->Components())
+        if (auto* s = dynamic_cast<AudioSource*>(c.get())) out.push_back(s);
+    return out;
+}
+
+AudioSource* MusicOf(Node* host) {
+    const std::vector<AudioSource*> s = SourcesOf(host);
+    return s.empty() ? nullptr : s.back();
+}
+
 class SfxPlay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,12 +126,7 @@ protected:
         Audio::ResetForTests();
         Time::ResetForTests();
     }
-    std::vector<AudioSource*> Sources() const {
-        std::vector<AudioSource*> out;
-        for (const auto& c : host->Components())
-            if (auto* s = dynamic_cast<AudioSource*>(c.get())) out.push_back(s);
-        return out;
-    }
+    std::vector<AudioSource*> Sources() const { return SourcesOf(host); }
     int PlayingEffects() const {
         auto s = Sources();
         int n = 0;
@@ -154,9 +162,7 @@ TEST(SfxStartup, FramesInstallTheSynthesisedClipsAndStartTheMusic) {
     Audio::ResetForTests();
     Node* host = Node::Create("Sfx");
     Sfx::Init(host);
-    AudioSource* music = nullptr;
-    for (const auto& c : host->Components())
-        if (auto* s = dynamic_cast<AudioSource*>(c.get())) music = s;
+    AudioSource* music = MusicOf(host);
     ASSERT_NE(music, nullptr);
     if (!Sfx::IsReady()) {
         EXPECT_EQ(Sfx::Clip("music"), nullptr);
@@ -256,9 +262,7 @@ TEST_F(SfxPlay, MusicOffBeforeInitKeepsInitQuiet) {
     Sfx::SetSettings({.sound = true, .music = false});
     Node* other = Node::Create("Other");
     Sfx::Init(other);
-    AudioSource* music = nullptr;
-    for (const auto& c : other->Components())
-        if (auto* s = dynamic_cast<AudioSource*>(c.get())) music = s;
+    AudioSource* music = MusicOf(other);
     ASSERT_NE(music, nullptr);
     EXPECT_FALSE(music->IsPlaying());
 }
