@@ -1,7 +1,6 @@
 #include "ui/Ui.h"
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
 
 #include "engine/core/Resources.h"
@@ -303,12 +302,9 @@ void GrowHitArea(lumo::Button* button, Vec2 min) {
     const Vec2 size = rt->SizeDelta();
     const Vec2 pad{std::max(0.0f, (min.x - size.x) / 2), std::max(0.0f, (min.y - size.y) / 2)};
     // Under the plate's frame and on the fill's sprite, so it joins the fill's batch: no extra draw call.
-    Node* n = button->GetNode();
-    std::vector<Node*> above;
-    for (int i = 0; i < n->ChildCount(); ++i) above.push_back(n->Child(i));
-    Image* hit = Img(n, "Hit", Fill(), {1, 1, 1, 0}, false);
+    Image* hit = Img(button->GetNode(), "Hit", Fill(), {1, 1, 1, 0}, false);
     hit->raycastTarget = true;
-    for (Node* c : above) c->SetAsLastSibling();
+    hit->GetNode()->SetAsFirstSibling();
     RectTransform* hr = Stretch(RectOf(hit->GetNode()), 0);
     hr->SetOffsetMin({-pad.x, -pad.y});
     hr->SetOffsetMax({pad.x, pad.y});

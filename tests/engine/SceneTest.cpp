@@ -172,6 +172,27 @@ TEST_F(SceneTest, PersistentRootSurvivesUnloadingTheWorld) {
     EXPECT_EQ(Scene::Find("Level"), nullptr);
 }
 
+TEST_F(SceneTest, SiblingsMoveToEitherEndKeepingTheOthersInOrder) {
+    Node* parent = Node::Create("P");
+    Node* a = Node::Create("A", parent);
+    Node* b = Node::Create("B", parent);
+    Node* c = Node::Create("C", parent);
+    const auto order = [&] {
+        std::string s;
+        for (int i = 0; i < parent->ChildCount(); ++i) s += parent->Child(i)->Name();
+        return s;
+    };
+    c->SetAsFirstSibling();
+    EXPECT_EQ(order(), "CAB");
+    c->SetAsLastSibling();
+    EXPECT_EQ(order(), "ABC");
+    a->SetAsFirstSibling();
+    EXPECT_EQ(order(), "ABC");
+    b->SetAsLastSibling();
+    EXPECT_EQ(order(), "ACB");
+    parent->SetAsFirstSibling();  // a root has no siblings: nothing happens
+}
+
 TEST_F(SceneTest, ReparentingKeepsLocalOrWorldTransform) {
     Node* a = Node::Create("A");
     a->localPosition = {10, 5, 0};

@@ -83,6 +83,13 @@ void Node::SetAsLastSibling() {
     std::rotate(it, it + 1, sib.end());
 }
 
+void Node::SetAsFirstSibling() {
+    if (!parent) return;
+    auto& sib = parent->children;
+    auto it = std::find_if(sib.begin(), sib.end(), [this](const auto& p) { return p.get() == this; });
+    std::rotate(sib.begin(), it, it + 1);
+}
+
 Node* Node::Child(int i) const {
     return i >= 0 && i < ChildCount() ? children[static_cast<size_t>(i)].get() : nullptr;
 }

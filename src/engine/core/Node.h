@@ -40,6 +40,8 @@ public:
     void SetParent(Node* newParent, bool keepWorld = false);
     // Moves this node to the end of its parent's children (drawn last among its siblings).
     void SetAsLastSibling();
+    // Moves this node to the front of its parent's children (drawn first among its siblings).
+    void SetAsFirstSibling();
     int ChildCount() const { return static_cast<int>(children.size()); }
     Node* Child(int i) const;
 
