@@ -55,9 +55,12 @@ public:
         if (l) l->onGameEvent(event, payload.dump());
     }
 
+    // Under lock.
+    const Account& AccountUnderLock() const { return settings.accounts[static_cast<size_t>(accountIndex) % settings.accounts.size()]; }
+
     Account CurrentAccount() {
         std::lock_guard<std::mutex> g(lock);
-        return settings.accounts[static_cast<size_t>(accountIndex) % settings.accounts.size()];
+        return AccountUnderLock();
     }
 
     std::string SessionFile() const { return folder + "/session.json"; }
@@ -70,14 +73,9 @@ public:
     }
 
     // Under lock.
-    std::string UserUnderLock() const {
-        return settings.accounts[static_cast<size_t>(accountIndex) % settings.accounts.size()].userId;
-    }
-
-    // Under lock.
     void MarkUnsynced(bool on) {
         if (unsyncedMarked == on) return;
-        if (HostFiles::Write(UnsyncedFile(UserUnderLock()), on ? "1" : "0")) unsyncedMarked = on;
+        if (HostFiles::Write(UnsyncedFile(AccountUnderLock().userId), on ? "1" : "0")) unsyncedMarked = on;
     }
 
     // Under lock: the mark goes only when no newer change is waiting.
@@ -199,7 +197,7 @@ public:
             std::lock_guard<std::mutex> g(lock);
             if (stopped) return;
             signedIn = true;
-            account = settings.accounts[static_cast<size_t>(accountIndex) % settings.accounts.size()];
+            account = AccountUnderLock();
             StoreSession();
         }
         Emit("LoginStateChanged", {{"state", "SIGNED_IN"}});
@@ -246,7 +244,7 @@ public:
                 } else {
                     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch()).count();
-                    const Account acc = settings.accounts[static_cast<size_t>(accountIndex) % settings.accounts.size()];
+                    const Account acc = AccountUnderLock();
                     a = server->Redeem(acc.userId, code, now, key);
                 }
             }
