@@ -295,9 +295,14 @@ public:
     void Values(const T&... v) {
         (Value(v), ...);
     }
+    // Sizes as 64-bit: size_t is 4 bytes in the browser build, and a hash must not depend on it.
+    template <typename T>
+    void Size(const std::vector<T>& v) {
+        Value(static_cast<uint64_t>(v.size()));
+    }
     template <typename T>
     void Array(const std::vector<T>& v) {
-        Value(v.size());
+        Size(v);
         if (!v.empty()) Bytes(v.data(), v.size() * sizeof(T));
     }
     uint64_t h = 1469598103934665603ull;
@@ -318,7 +323,12 @@ uint64_t Battle::StateHash() const {
     static_assert(std::has_unique_object_representations_v<Random>);
     f.Value(rng);
 
-    f.Values(state, time, aim, scroll, lowRow, endTimer, bossDying);
+    f.Values(state, time, aim, ViewTop, scroll, lowRow, endTimer, bossDying);
+
+    const Perks& p = *perks;
+    f.Values(loadout.dmgLv, loadout.fireLv, loadout.shieldLv, loadout.chargeLv, tier);
+    f.Values(p.dmgMul, p.fireMul, p.chargeMul, p.laserMul, p.bombMul, p.contactMul, p.overdriveAdd, p.comboAdd,
+             p.chainsAdd, p.missileAdd, p.pierceAdd, p.shardCoins, p.healEvery);
 
     f.Values(carry.power, carry.caliber, carry.shield, carry.maxShield, carry.charge, carry.coins, carry.bestCombo,
              carry.score);
@@ -334,17 +344,17 @@ uint64_t Battle::StateHash() const {
         const Bullet& b = pools.bullets[i];
         f.Values(b.x, b.y, b.vx, b.vy, b.dmg, b.pierce, b.last, b.hot, b.frag);
     }
-    f.Value(pools.spikes.size());
+    f.Size(pools.spikes);
     for (const Spike& s : pools.spikes) {
         f.Values(s.x, s.y, s.vx, s.vy, s.hp, s.dmg, s.r, s.delay, s.homing, s.wob, s.phase, s.y0, s.kind, s.tint);
     }
-    f.Value(pools.missiles.size());
+    f.Size(pools.missiles);
     for (const Missile& m : pools.missiles) f.Values(m.x, m.y, m.vx, m.vy, m.life, m.tc, m.tr);
-    f.Value(pools.orbs.size());
+    f.Size(pools.orbs);
     for (const Orb& o : pools.orbs) f.Values(o.x, o.y, o.vx, o.vy, o.r, o.dmg, o.tick, o.life);
-    f.Value(pools.pending.size());
+    f.Size(pools.pending);
     for (const Pending& p : pools.pending) f.Values(p.t, p.gx, p.gy, p.r, p.dmg, p.cell, p.hurts);
-    f.Value(pools.strikes.size());
+    f.Size(pools.strikes);
     for (const Strike& s : pools.strikes) f.Values(s.t, s.col);
 
     f.Values(cd.fireCd, cd.boltCd, cd.missileCd, cd.laserCd, cd.laserTickCd, cd.laserTime, cd.plasmaCd, cd.wingCd,
@@ -352,9 +362,10 @@ uint64_t Battle::StateHash() const {
 
     // Slabs by id: the pointers differ from run to run, the slabs they name do not.
     const auto id = [](const Slab* s) { return s ? s->id : -1; };
-    f.Values(id(boss.core), boss.cores.size());
+    f.Value(id(boss.core));
+    f.Size(boss.cores);
     for (const Slab* s : boss.cores) f.Value(id(s));
-    f.Value(boss.guards.size());
+    f.Size(boss.guards);
     for (const Slab* s : boss.guards) f.Value(id(s));
     f.Values(boss.bossHover, boss.hoverY, boss.bossPhase, boss.bossTime, boss.stun, boss.bossX, boss.bossApplied,
              boss.bossShift, boss.bossDir, boss.slamState, boss.slamming, boss.slamDealt, boss.guardDown,

@@ -96,8 +96,9 @@ public:
     bool RowEmpty(int r) const;
     bool InBand(int row) const { return row >= L.bossRow && row < L.bossRow + L.bossH; }
     // 64-bit hash of everything that decides the battle's future: the grid and slabs, the generator's
-    // state, the turret, score and cells, every projectile and hazard with all its fields, the
-    // cool-downs and the boss (slabs by id). Equal battles hash equal. Not included: `fx` (output)
+    // state, `ViewTop`, the loadout, perks and tier, the turret, score and cells, every projectile and
+    // hazard with all its fields, the cool-downs and the boss (slabs by id). Equal battles hash equal,
+    // in every build and on every platform (sizes are hashed as 64-bit). Not included: `fx` (output)
     // and the lightning bolts (drawn only).
     uint64_t StateHash() const;
 

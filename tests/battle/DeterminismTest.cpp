@@ -70,6 +70,14 @@ TEST(Determinism, TheHashSeesEverythingThatDecidesTheFuture) {
         {"the hull snapshot", [](Battle& b) { b.boss.shellHp.push_back(1); }},
         {"the combo timer", [](Battle& b) { b.comboTimer += 0.5f; }},
         {"a cell's heat", [](Battle& b) { b.heat[3] = 0.5f; }},
+        {"the view's top", [](Battle& b) { b.ViewTop = 72; }},
+        {"an upgrade level", [](Battle& b) { b.loadout.chargeLv++; }},
+        {"the turret tier", [](Battle& b) { b.tier++; }},
+        {"a perk", [](Battle& b) {
+             static Perks more;
+             more.pierceAdd = 1;
+             b.perks = &more;
+         }},
     };
     const auto make = [] {
         auto b = std::make_unique<Battle>(LevelGen::Generate(5), Loadout{});
@@ -93,7 +101,7 @@ TEST(Determinism, TheHashSeesEverythingThatDecidesTheFuture) {
 // The golden scenario: its hash is pinned, so any change to a rule, to the order of random draws or
 // to floating-point evaluation shows up here, in every build type and with every compiler.
 TEST(Determinism, GoldenBossScenario) {
-    constexpr uint64_t Golden = 0x4872043952052152ull;
+    constexpr uint64_t Golden = 0xeb11943448fd459bull;
     const uint64_t hash = RunScenario(5, 6000);
     EXPECT_EQ(hash, Golden) << std::hex << "hash 0x" << hash;
 }
