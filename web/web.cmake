@@ -1,5 +1,5 @@
-# The browser build (emscripten, WebGL 2, single-threaded): the app without what needs EGL, and
-# the page in build/web/. Included by src/CMakeLists.txt under emcmake, after the layers below it.
+# The browser build (emscripten, WebGL 2, single-threaded): the page in build/web/. Included by
+# src/CMakeLists.txt under emcmake, after the layers it links.
 #
 # LUMO_FONT_ATLAS is the display font's prepared atlas, made by the native lumo-font-atlas
 # (make web does both builds).
@@ -9,13 +9,6 @@ if(NOT EXISTS "${LUMO_FONT_ATLAS}")
   message(FATAL_ERROR "LUMO_FONT_ATLAS='${LUMO_FONT_ATLAS}' does not exist: build it with the native "
                       "lumo-font-atlas (make web does)")
 endif()
-
-# The app without the headless scripted driver (it runs on an offscreen EGL context).
-file(GLOB_RECURSE LUMO_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp)
-list(REMOVE_ITEM LUMO_APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app/ScriptDriver.cpp)
-add_library(lumo_app STATIC ${LUMO_APP_SOURCES})
-target_include_directories(lumo_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(lumo_app PUBLIC lumo_shared lumo_sim lumo_progress lumo_engine lumo_view lumo_ui lumo_platform)
 
 # What the page loads at /assets: the shaders, the configuration and the font atlas.
 set(stage ${CMAKE_BINARY_DIR}/assets)
@@ -34,7 +27,7 @@ add_custom_target(lumo_web_assets DEPENDS ${stage}/.staged)
 
 add_executable(lumoveldrix main/web_main.cpp)
 add_dependencies(lumoveldrix lumo_web_assets)
-target_link_libraries(lumoveldrix PRIVATE lumo_app lumo_platform_desktop lumo_host_web)
+target_link_libraries(lumoveldrix PRIVATE lumo_driver lumo_platform_desktop lumo_host_web)
 set_target_properties(lumoveldrix PROPERTIES OUTPUT_NAME index SUFFIX ".html"
                       RUNTIME_OUTPUT_DIRECTORY ${LUMO_WEB_OUT})
 set(shell ${CMAKE_SOURCE_DIR}/web/shell.html)

@@ -4,7 +4,7 @@
 
 #include "AllocationCounter.h"
 #include "MaxLoad.h"
-#include "app/BattleDevMode.h"
+#include "driver/BattleDevMode.h"
 #include "engine/core/Asset.h"
 #include "engine/core/EngineRandom.h"
 #include "engine/core/Node.h"

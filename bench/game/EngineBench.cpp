@@ -154,7 +154,7 @@ BENCHMARK(BM_RenderFrame10kQuadsOffscreen)->UseRealTime()->Unit(benchmark::kMill
 }  // namespace
 }  // namespace lumo
 
-#include "app/GalleryScene.h"
+#include "driver/GalleryScene.h"
 #include "view/Sfx.h"
 #include "view/TexGen.h"
 

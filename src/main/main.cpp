@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/App.h"
-#include "app/BattleDevMode.h"
-#include "app/GalleryScene.h"
-#include "app/ScriptDriver.h"
+#include "driver/BattleDevMode.h"
+#include "driver/GalleryScene.h"
+#include "driver/headless/Headless.h"
 #include "engine/core/EngineRandom.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/PngWriter.h"
@@ -39,10 +39,10 @@ void Usage(std::FILE* to) {
                "  --shot OUT.png  save the last frame as a PNG (after 120 frames unless --frames says)\n"
                "  --headless      no window: run the game offscreen at 1/60 s per frame and execute the\n"
                "                  script's commands (FILE '-' reads standard input; restart relaunches\n"
-               "                  the game on the same data folder; commands: see app/ScriptDriver.h);\n"
-               "                  --sheet runs the UI kit sheet instead; --size sets the frame (default\n"
-               "                  1080x2340); the save goes to LUMO_DATA_DIR, else to a scratch folder;\n"
-               "                  exits 1 when a command fails\n"
+               "                  the game on the same data folder; commands: see\n"
+               "                  src/driver/headless/ScriptDriver.h); --sheet runs the UI kit sheet\n"
+               "                  instead; --size sets the frame (default 1080x2340); the save goes to\n"
+               "                  LUMO_DATA_DIR, else to a scratch folder; exits 1 when a command fails\n"
                "  --help          this text\n",
                to);
 }

@@ -11,7 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "app/BattleDevMode.h"
+#include "driver/BattleDevMode.h"
 #include "engine/host/web/WebHost.h"
 #include "engine/host/web/WebStorage.h"
 #include "platform/TarvoSdkBridge.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BattleDevMode.h"
+#include "driver/BattleDevMode.h"
 #include "battle/Battle.h"
 #include "battle/BattleDriver.h"
 #include "engine/audio/Audio.h"

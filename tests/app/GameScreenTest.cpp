@@ -4,7 +4,7 @@
 #include <string>
 
 #include "AppFixture.h"
-#include "app/ScriptDriver.h"
+#include "driver/headless/ScriptDriver.h"
 #include "app/screens/GameScreen.h"
 #include "battle/Battle.h"
 #include "battle/EndlessChips.h"

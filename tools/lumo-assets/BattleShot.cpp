@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BattleRunner.h"
-#include "app/BattleDevMode.h"
+#include "driver/BattleDevMode.h"
 #include "battle/Battle.h"
 #include "engine/core/EngineRandom.h"
 #include "engine/gfx/Camera.h"

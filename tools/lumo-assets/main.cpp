@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BattleShot.h"
-#include "app/GalleryScene.h"
+#include "driver/GalleryScene.h"
 #include "engine/core/Input.h"
 #include "engine/gfx/PngWriter.h"
 #include "engine/host/offscreen/OffscreenContext.h"

@@ -6,7 +6,8 @@ namespace lumo {
 // The frame of the game as every host drives it. A host (engine/host/*) owns the context, the
 // window or page, the input and audio devices and the loop; it calls Init once its GL context is
 // current and the screen size is set, Frame once per displayed frame, and Shutdown before the
-// context goes. Nothing outside a host loops or sleeps.
+// context goes. Only hosts loop: a scripted driver asks the offscreen host for frames (a count of
+// them, or until a condition holds) instead of calling Frame itself.
 namespace Application {
 
 // Sets up rendering for the current GL context and clears any earlier quit request. False (with

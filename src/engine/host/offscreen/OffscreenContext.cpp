@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <chrono>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -94,6 +95,19 @@ void OffscreenContext::RunFrames(int count, float seconds, const std::function<v
         if (beforeEach) beforeEach(i);
         Application::Frame(seconds);
     }
+}
+
+bool OffscreenContext::RunUntil(const std::function<bool()>& done, float timeoutSeconds, float seconds,
+                                const std::function<void(int frame)>& beforeEach) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; !done(); ++i) {
+        const std::chrono::duration<float> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() > timeoutSeconds) return false;
+        Input::BeginFrame();
+        if (beforeEach) beforeEach(i);
+        Application::Frame(seconds);
+    }
+    return true;
 }
 
 void OffscreenContext::Finish() const { glFinish(); }

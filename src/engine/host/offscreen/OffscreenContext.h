@@ -26,6 +26,10 @@ public:
     // Runs `count` frames of `seconds` each through Application::Frame. beforeEach(i) runs after
     // Input::BeginFrame of frame i (0-based), so a driver can feed that frame's input.
     void RunFrames(int count, float seconds = 1.0f / 60.0f, const std::function<void(int frame)>& beforeEach = {});
+    // Runs frames as RunFrames does until done() holds before a frame; false when it still does not
+    // after timeoutSeconds of real time (answers from other threads arrive in real time).
+    bool RunUntil(const std::function<bool()>& done, float timeoutSeconds, float seconds = 1.0f / 60.0f,
+                  const std::function<void(int frame)>& beforeEach = {});
     // Waits until the renderer (whose rasteriser may run on other threads) has finished every
     // frame so far.
     void Finish() const;

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/ScriptDriver.h"
-#include "app/UiSheetScene.h"
+#include "driver/headless/ScriptDriver.h"
+#include "driver/UiSheetScene.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"

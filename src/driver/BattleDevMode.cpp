@@ -1,4 +1,4 @@
-#include "app/BattleDevMode.h"
+#include "driver/BattleDevMode.h"
 
 #include <algorithm>
 #include <string>

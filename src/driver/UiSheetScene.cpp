@@ -1,4 +1,4 @@
-#include "app/UiSheetScene.h"
+#include "driver/UiSheetScene.h"
 
 #include <string>
 

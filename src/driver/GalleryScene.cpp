@@ -1,4 +1,4 @@
-#include "app/GalleryScene.h"
+#include "driver/GalleryScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,12 @@
-#include "app/ScriptDriver.h"
+#include "driver/headless/ScriptDriver.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <cmath>
-#include <fstream>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 #include <utility>
 
 #include "app/App.h"
-#include "app/UiSheetScene.h"
 #include "app/screens/GameScreen.h"
 #include "battle/EndlessChips.h"
 #include "engine/core/Application.h"
@@ -21,11 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextInput.h"
-#include "shared/Log.h"
-#include "shared/Storage.h"
 #include "view/battle/BattleView.h"
-
-#include <unistd.h>
 
 namespace lumo {
 namespace {
@@ -117,6 +109,8 @@ const Chip* ChipNamed(const std::string& name) {
     return nullptr;
 }
 
+void BeginFrame(int) { TextInput::BeginFrame(); }
+
 }  // namespace
 
 ScriptDriver::ScriptDriver(OffscreenContext& context, std::ostream& o) : ctx(context), out(o) {}
@@ -175,7 +169,7 @@ Node* ScriptDriver::One(const std::string& path) {
 
 void ScriptDriver::Step(int frames, const std::function<void(int)>& feed) {
     ctx.RunFrames(frames, frameSeconds, [&](int i) {
-        TextInput::BeginFrame();
+        BeginFrame(i);
         if (feed) feed(i);
     });
 }
@@ -207,12 +201,9 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
     if (cmd == "wait-until") {
         float s = 0;
         if (args.size() != 2 || !ParseFloat(args[1], s) || s < 0) return Fail("wait-until wants PATH SECONDS");
-        const auto start = std::chrono::steady_clock::now();
-        while (Match(args[0]).empty()) {
-            const std::chrono::duration<float> spent = std::chrono::steady_clock::now() - start;
-            if (spent.count() > s) return Fail("'" + args[0] + "' did not appear within " + args[1] + " s");
-            Step(1);
-        }
+        const std::string& path = args[0];
+        if (!ctx.RunUntil([&path] { return !Match(path).empty(); }, s, frameSeconds, BeginFrame))
+            return Fail("'" + path + "' did not appear within " + args[1] + " s");
         return true;
     }
     if (cmd == "tap") {
@@ -371,52 +362,6 @@ bool ScriptDriver::Run(std::istream& script) {
         }
     }
     return true;
-}
-
-int RunHeadless(const HeadlessOptions& options) {
-    const std::string& scriptPath = options.scriptPath;
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (scriptPath != "-") {
-        file.open(scriptPath);
-        if (!file) {
-            std::cerr << "lumoveldrix: cannot read the script " << scriptPath << '\n';
-            return 2;
-        }
-        in = &file;
-    }
-    auto ctx = OffscreenContext::Create(options.width, options.height);
-    if (!ctx) {
-        std::cerr << "lumoveldrix: no offscreen GL context here (EGL surfaceless Mesa)\n";
-        return 2;
-    }
-    const char* dataDir = std::getenv("LUMO_DATA_DIR");
-    if (!options.sheet && !(dataDir && *dataDir)) {
-        std::string scratch = (std::filesystem::temp_directory_path() / "lumo-headless-XXXXXX").string();
-        if (!::mkdtemp(scratch.data())) {
-            std::cerr << "lumoveldrix: cannot make a scratch folder for the save; set LUMO_DATA_DIR\n";
-            return 2;
-        }
-        Storage::SetDataFolder(scratch);
-        Log::Info("[App] headless run: the save goes to " + scratch);
-    }
-    ScriptDriver driver(*ctx, std::cout);
-    if (options.sheet) {
-        UiSheet::Build();
-    } else {
-        App::Launch();
-        if (options.level > 0) App::I->StartLevel(options.level);
-        // A restart is the player opening the game again: boot, then home.
-        driver.onRestart = [&options] {
-            App::Shutdown(options.afterShutdown);
-            App::Launch();
-        };
-    }
-    ctx->RunFrames(1);
-    const bool passed = driver.Run(*in);
-    if (!passed) std::cerr << driver.Error() << '\n';
-    if (!options.sheet) App::Shutdown(options.afterShutdown);
-    return passed ? 0 : 1;
 }
 
 }  // namespace lumo
