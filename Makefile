@@ -49,10 +49,12 @@ web:
 	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) >&2
 	@ls -l build/web >&2
 
-# Serves the page to phones on the same network: open http://<this machine>:$(WEB_PORT)/
+# Serves the page on this machine only; WEB_BIND=0.0.0.0 serves it to phones on the same network
+# (open http://<this machine>:$(WEB_PORT)/ there).
+WEB_BIND ?= 127.0.0.1
 web-serve: web
-	@echo "serving build/web on http://0.0.0.0:$(WEB_PORT)/ (Ctrl-C stops)" >&2
-	@python3 -m http.server $(WEB_PORT) --bind 0.0.0.0 --directory build/web
+	@echo "serving build/web on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl-C stops)" >&2
+	@python3 -m http.server $(WEB_PORT) --bind $(WEB_BIND) --directory build/web
 
 # Headless Chromium plays the page by touch and checks the save survives a reload; screenshots
 # go to WEB_SHOTS.

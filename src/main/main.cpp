@@ -9,6 +9,7 @@
 #include "driver/BattleDevMode.h"
 #include "driver/GalleryScene.h"
 #include "driver/headless/Headless.h"
+#include "driver/headless/ScriptDriver.h"
 #include "engine/core/EngineRandom.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/PngWriter.h"
@@ -38,13 +39,14 @@ void Usage(std::FILE* to) {
                "  --frames N      quit after N frames\n"
                "  --shot OUT.png  save the last frame as a PNG (after 120 frames unless --frames says)\n"
                "  --headless      no window: run the game offscreen at 1/60 s per frame and execute the\n"
-               "                  script's commands (FILE '-' reads standard input; restart relaunches\n"
-               "                  the game on the same data folder; commands: see\n"
-               "                  src/driver/headless/ScriptDriver.h); --sheet runs the UI kit sheet\n"
-               "                  instead; --size sets the frame (default 1080x2340); the save goes to\n"
-               "                  LUMO_DATA_DIR, else to a scratch folder; exits 1 when a command fails\n"
-               "  --help          this text\n",
+               "                  script's commands (FILE '-' reads standard input; the commands are\n"
+               "                  listed below);\n"
+               "                  --sheet runs the UI kit sheet instead; --size sets the frame (default\n"
+               "                  1080x2340); the save goes to LUMO_DATA_DIR, else to a scratch folder;\n"
+               "                  exits 1 when a command fails\n"
+               "  --help          this text\n\n",
                to);
+    std::fputs(lumo::ScriptDriver::Help(), to);
 }
 
 }  // namespace

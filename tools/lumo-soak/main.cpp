@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -167,6 +170,14 @@ void OneRun(int run, int seed, Totals& t) {
     fs::remove_all(dir, ec);
 }
 
+// The whole argument must be a number in [min, max]; "x", "-5" for a count, or "10k" are refused.
+std::optional<int> Whole(const std::string& text, int min, int max) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return std::nullopt;
+    return v;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: lumo-soak [--runs N] [--seed S] [--jobs J]\n"
                          "  prints {\"runs\":N,\"kills\":K,\"granted\":G,\"double\":D,\"lost\":L}; exits 1 on any double or lost grant\n");
@@ -186,13 +197,26 @@ int main(int argc, char** argv) {
             Usage();
             return 0;
         }
-        if (i + 1 >= argc) return Usage();
-        const int v = std::atoi(argv[++i]);
-        if (a == "--runs") runs = v;
-        else if (a == "--seed") seed = v;
-        else if (a == "--jobs") jobs = std::max(1, v);
-        else return Usage();
+        if (a != "--runs" && a != "--seed" && a != "--jobs") {
+            std::fprintf(stderr, "lumo-soak: unknown option '%s'\n", a.c_str());
+            return Usage();
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "lumo-soak: %s needs a value\n", a.c_str());
+            return Usage();
+        }
+        const std::string value = argv[++i];
+        const std::optional<int> v = a == "--seed" ? Whole(value, INT_MIN, INT_MAX) : Whole(value, 1, 1000000);
+        if (!v) {
+            std::fprintf(stderr, "lumo-soak: %s wants %s, not '%s'\n", a.c_str(),
+                         a == "--seed" ? "a whole number" : "a whole number from 1 to 1000000", value.c_str());
+            return Usage();
+        }
+        (a == "--runs" ? runs : a == "--seed" ? seed : jobs) = *v;
     }
+    // Each session keeps its save in its own run folder; a data folder from the environment would
+    // put every run's save in one place.
+    unsetenv("LUMO_DATA_DIR");
     Log::SetCapture([](LogLevel, const std::string&) {});
     Totals totals;
     std::atomic<int> next{0};

@@ -180,6 +180,32 @@ bool ScriptDriver::Tap(float x, float y) {
     return true;
 }
 
+const char* ScriptDriver::Help() {
+    return "script commands (one a line; blank lines and lines starting with # are skipped):\n"
+           "  wait SECONDS                 step the game for SECONDS at 1/60 s a frame\n"
+           "  wait-until PATH SECONDS      step until PATH exists; fails after SECONDS of real time\n"
+           "  tap PATH                     press and release at the middle of PATH\n"
+           "  tap-at X Y                   press and release at X Y (canvas units from the bottom left)\n"
+           "  drag X0 Y0 X1 Y1 SECONDS     press at X0 Y0, move to X1 Y1 over SECONDS, release\n"
+           "  key back                     the back key (Escape)\n"
+           "  type TEXT                    type TEXT into the focused text field\n"
+           "  shot FILE.png                save the frame as a PNG\n"
+           "  expect PATH                  PATH is there (exactly one object)\n"
+           "  expect-not PATH              PATH is not there\n"
+           "  expect-text PATH TEXT        PATH's first label shows TEXT\n"
+           "  expect-any-text PATH TEXT    one of the objects matching PATH shows TEXT\n"
+           "  expect-row PATH LABEL VALUE  a dialog's stat row under PATH: the text LABEL, then VALUE\n"
+           "  expect-chips [NAME...]       the endless battle runs with the perks of exactly these chips\n"
+           "  tree                         print the object tree with label texts\n"
+           "  frame-time SECONDS           frame length from 1/60 to 0.05 s (fewer frames for long flows)\n"
+           "  autoaim on|off               the game screen's battle aims itself, or not\n"
+           "  restart                      shut the game down and open it again on the same save\n"
+           "  quit                         stop here, passed\n"
+           "PATH is a slash-separated tail of an object's path (\"Home/Play\") and must match one active\n"
+           "object; an argument with spaces is written in double quotes (a command with one argument\n"
+           "takes the rest of the line).\n";
+}
+
 bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
     line = lineNumber;
     error.clear();

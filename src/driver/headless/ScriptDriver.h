@@ -11,18 +11,8 @@ class Node;
 class OffscreenContext;
 
 // Drives a scene headless, one command per line, at a fixed 1/60 s per frame (our UI test
-// harness; `lumoveldrix --headless --script FILE` and GoogleTest both use it):
-//   wait SECONDS · wait-until PATH SECONDS · tap PATH · tap-at X Y · drag X0 Y0 X1 Y1 SECONDS ·
-//   key back · type TEXT · shot FILE.png · expect PATH · expect-not PATH · expect-text PATH TEXT ·
-//   expect-any-text PATH TEXT (one of several matches shows TEXT) ·
-//   expect-row PATH LABEL VALUE (a dialog's stat row: under PATH the text LABEL, then VALUE) ·
-//   expect-chips [NAME...] (the endless battle runs with the perks of exactly these chips, in order) ·
-//   tree · frame-time SECONDS · autoaim on|off · restart · quit          (blank lines and lines starting with '#' are skipped)
-// PATH is a slash-separated tail of an object's path and must match exactly one active object.
-// A command with one argument takes the rest of the line; where a command takes more, an argument
-// with spaces is written in double quotes. X and Y are canvas units from the canvas's bottom left.
-// wait-until steps frames until PATH exists and fails after SECONDS of real time (answers from
-// other threads arrive in real time). A failed command reports its line number and why.
+// harness; `lumoveldrix --headless --script FILE` and GoogleTest both use it). The commands are
+// listed in Help, which `lumoveldrix --help` prints. A failed command reports its line number and why.
 class ScriptDriver {
 public:
     // out receives `tree` listings and failures.
@@ -49,6 +39,9 @@ public:
     static void PrintTree(std::ostream& out);
     // Splits arguments at white space, keeping double-quoted runs together.
     static std::vector<std::string> Arguments(std::string_view text);
+
+    // The script commands, one or two lines each, as --help and the README show them.
+    static const char* Help();
 
     static constexpr float FrameSeconds = 1.0f / 60.0f;
     // frame-time lengthens the frames (fewer frames per simulated second, for long flows) up to the

@@ -137,6 +137,23 @@ void Pace(Uint64 freq, Uint64& nextFrame) {
     }
 }
 
+const std::string NoDisplay =
+    "[App] no display to open a window on; run under a desktop or xvfb-run, or use lumo-assets shot for a headless frame";
+
+// On a Unix desktop with neither variable set, SDL's probing of each video driver prints its own
+// complaints (Wayland's "XDG_RUNTIME_DIR is invalid") before ours; say the one thing that matters.
+bool NoDisplayAtAll() {
+#if defined(__unix__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    const auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    return unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 Size FitWindow(Size design, Size usable, int decoration) {
@@ -169,6 +186,10 @@ int Run(const Config& config, const std::function<void()>& onStart) {
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (NoDisplayAtAll()) {
+        Log::Error(NoDisplay);
+        return 2;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         Log::Error(std::string("[App] cannot open a window: ") + SDL_GetError() +
                    " (no display? run under xvfb-run, or use the headless tools)");
@@ -179,8 +200,7 @@ int Run(const Config& config, const std::function<void()>& onStart) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !(asked && *asked)) {
-        Log::Error("[App] no display to open a window on (SDL video driver '" + std::string(driver) +
-                   "'); run under a desktop or xvfb-run, or use lumo-assets shot for a headless frame");
+        Log::Error(NoDisplay + " (SDL video driver '" + driver + "')");
         SDL_Quit();
         return 2;
     }
