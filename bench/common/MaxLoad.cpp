@@ -1,6 +1,7 @@
 #include "MaxLoad.h"
 
 #include "battle/Balance.h"
+#include "battle/BattleRules.h"
 #include "levels/LevelGen.h"
 
 namespace lumo {
@@ -37,10 +38,10 @@ MaxLoad::MaxLoad(bool doubleShards, bool topUp)
 void MaxLoad::Load() {
     b.carry.shield = b.carry.maxShield = 1e9f;
     b.overdrive = 100;
-    while (static_cast<int>(b.pools.spikes.size()) < b.ShardCap()) {
+    while (static_cast<int>(b.pools.spikes.size()) < BattleRules::ShardCap(b)) {
         const float x = 4 + 2.0f * static_cast<float>(b.pools.spikes.size() % 14);
         const float y = 60 - 3.0f * static_cast<float>(b.pools.spikes.size() / 14);
-        if (!b.AddShard(0, x, y, {0, -3}, 1e9f, 1, 1, 0, 6, 0)) break;
+        if (!BattleRules::AddShard(b, 0, x, y, {0, -3}, 1e9f, 1, 1, 0, 6, 0)) break;
     }
     if (topUp) FillPool(b);
 }

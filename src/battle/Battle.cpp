@@ -1,4 +1,4 @@
-#include "battle/Battle.h"
+#include "battle/BattleRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,10 +62,10 @@ Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carried)
     for (Slab& s : L.slabs) {
         if (s.id == 0) continue;
         if (s.kind == CellKind::Core) {
-            ComputeSlabBox(s);
+            BattleRules::ComputeSlabBox(*this, s);
             boss.cores.push_back(&s);
         } else if (s.kind == CellKind::Generator) {
-            ComputeSlabBox(s);
+            BattleRules::ComputeSlabBox(*this, s);
             if (InBand(s.y)) boss.guards.push_back(&s);
         }
     }
@@ -82,12 +82,12 @@ Battle::Battle(LevelData level, Loadout lo, const lumo::Carry* carried)
     }
 }
 
-void Battle::ComputeSlabBox(Slab& s) const {
-    int c0 = C, c1 = -1, r0 = L.rows, r1 = -1;
-    for (int r = 0; r < L.rows; r++) {
-        for (int c = 0; c < C; c++) {
+void BattleRules::ComputeSlabBox(const Battle& b, Slab& s) {
+    int c0 = Battle::C, c1 = -1, r0 = b.L.rows, r1 = -1;
+    for (int r = 0; r < b.L.rows; r++) {
+        for (int c = 0; c < Battle::C; c++) {
             const int i = LevelData::Index(c, r);
-            if (L.slab[i] != s.id || L.kind[i] != s.kind) continue;
+            if (b.L.slab[i] != s.id || b.L.kind[i] != s.kind) continue;
             c0 = std::min(c0, c);
             c1 = std::max(c1, c);
             r0 = std::min(r0, r);
@@ -116,7 +116,7 @@ void Battle::Update(float dt) {
     deflectFx = false;
     if (overdrive > 0) {
         overdrive -= dt;
-        if (overdrive <= 0) Emit(FxType::OverdriveOff, 18, 2.6f);
+        if (overdrive <= 0) BattleRules::Emit(*this, FxType::OverdriveOff, 18, 2.6f);
     }
 
     for (int k = static_cast<int>(hot.size()) - 1; k >= 0; k--) {
@@ -132,85 +132,87 @@ void Battle::Update(float dt) {
         if (s.heat > 0) s.heat -= 5 * dt;
     }
 
-    Scroll(dt);
+    BattleRules::Scroll(*this, dt);
 
     if (!bossDying) {
-        Fire(dt);
-        Lightning(dt);
-        Laser(dt);
-        Missiles(dt);
-        Wingmen(dt);
-        Plasma(dt);
-        CellTick(dt);
-        BossUpdate(dt);
+        BattleRules::Fire(*this, dt);
+        BattleRules::Lightning(*this, dt);
+        BattleRules::Laser(*this, dt);
+        BattleRules::Missiles(*this, dt);
+        BattleRules::Wingmen(*this, dt);
+        BattleRules::Plasma(*this, dt);
+        BattleRules::CellTick(*this, dt);
+        BattleRules::BossUpdate(*this, dt);
     }
 
-    StepBullets(dt);
-    StepMissiles(dt);
-    StepOrbs(dt);
-    StepSpikes(dt);
-    StepPending(dt);
+    BattleRules::StepBullets(*this, dt);
+    BattleRules::StepMissiles(*this, dt);
+    BattleRules::StepOrbs(*this, dt);
+    BattleRules::StepSpikes(*this, dt);
+    BattleRules::StepPending(*this, dt);
 
     for (int k = static_cast<int>(pools.bolts.size()) - 1; k >= 0; k--) {
         pools.bolts[k].ttl -= dt;
-        if (pools.bolts[k].ttl <= 0) RetireBolt(k);
+        if (pools.bolts[k].ttl <= 0) BattleRules::RetireBolt(*this, k);
     }
 
-    PlayerCollision(dt);
-    CheckEnd(dt);
+    BattleRules::PlayerCollision(*this, dt);
+    BattleRules::CheckEnd(*this, dt);
 }
 
-void Battle::Scroll(float dt) {
-    if (freeze > 0 || bossDying) return;
-    float speed = L.speed;
-    if (overdrive > 0) speed *= Balance::OverdriveScrollMul;
+void BattleRules::Scroll(Battle& b, float dt) {
+    if (b.freeze > 0 || b.bossDying) return;
+    float speed = b.L.speed;
+    if (b.overdrive > 0) speed *= Balance::OverdriveScrollMul;
 
-    while (lowRow < L.rows && (GridY0() + lowRow < 0.6f || RowEmpty(lowRow))) lowRow++;
+    while (b.lowRow < b.L.rows && (b.GridY0() + b.lowRow < 0.6f || b.RowEmpty(b.lowRow))) b.lowRow++;
 
-    if (GridY0() + lowRow > ViewTop * 0.62f) speed = L.speed * 3.5f;
+    if (b.GridY0() + b.lowRow > b.ViewTop * 0.62f) speed = b.L.speed * 3.5f;
 
-    if (!boss.cores.empty() && !bossDying) {
-        if (boss.bossHover) {
-            BossVertical(dt);
+    if (!b.boss.cores.empty() && !b.bossDying) {
+        if (b.boss.bossHover) {
+            BossVertical(b, dt);
             return;
         }
-        if (GridY0() + L.bossRow <= boss.hoverY) {
-            boss.bossHover = true;
-            BossArrive();
-            Emit(FxType::BossArrive, 18, GridY0() + L.bossRow + L.bossH / 2.0f, 6);
-            BossVertical(dt);
+        if (b.GridY0() + b.L.bossRow <= b.boss.hoverY) {
+            b.boss.bossHover = true;
+            BossArrive(b);
+            Emit(b, FxType::BossArrive, 18, b.GridY0() + b.L.bossRow + b.L.bossH / 2.0f, 6);
+            BossVertical(b, dt);
             return;
         }
     }
-    scroll += speed * dt;
+    b.scroll += speed * dt;
 }
 
-void Battle::CheckEnd(float dt) {
-    if (carry.shield <= 0) {
-        state = BattleState::Lost;
-        carry.shield = 0;
-        Emit(FxType::Death, 18, 4.6f, 6);
+void BattleRules::CheckEnd(Battle& b, float dt) {
+    if (b.carry.shield <= 0) {
+        b.state = BattleState::Lost;
+        b.carry.shield = 0;
+        Emit(b, FxType::Death, 18, 4.6f, 6);
         return;
     }
-    if (bossDying) {
-        endTimer -= dt;
-        if (endTimer <= 0) {
-            state = BattleState::Won;
-            Emit(FxType::Win, 18, ViewTop / 2);
+    if (b.bossDying) {
+        b.endTimer -= dt;
+        if (b.endTimer <= 0) {
+            b.state = BattleState::Won;
+            Emit(b, FxType::Win, 18, b.ViewTop / 2);
         }
     }
 }
 
 lumo::Carry Battle::Carry() const { return carry; }
 
-void Battle::Emit(FxType t, float x, float y, int tint, float a) { fx.push_back(Fx{t, x, y, a, tint}); }
+void BattleRules::Emit(Battle& b, FxType t, float x, float y, int tint, float a) {
+    b.fx.push_back(Fx{t, x, y, a, tint});
+}
 
-void Battle::Hurt(float dmg, float x, float y, int source) {
-    carry.shield -= dmg;
-    combo = 0;
-    lastMilestone = 0;
-    hurtFlash = 0.25f;
-    Emit(FxType::Hurt, x, y, source, dmg);
+void BattleRules::Hurt(Battle& b, float dmg, float x, float y, int source) {
+    b.carry.shield -= dmg;
+    b.combo = 0;
+    b.lastMilestone = 0;
+    b.hurtFlash = 0.25f;
+    Emit(b, FxType::Hurt, x, y, source, dmg);
 }
 
 bool Battle::Occupied(int c, int r) const {
@@ -273,7 +275,7 @@ float Battle::BossHpFrac() const {
 
 bool Battle::PhaseOut() const { return std::fmod(time, 4.0f) > 2.4f; }
 
-float Battle::DamageFactor() const { return perks->dmgMul * Balance::DamageMul(loadout.dmgLv); }
+float BattleRules::DamageFactor(const Battle& b) { return b.perks->dmgMul * Balance::DamageMul(b.loadout.dmgLv); }
 
 namespace {
 

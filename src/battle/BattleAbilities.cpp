@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "battle/Balance.h"
-#include "battle/Battle.h"
+#include "battle/BattleRules.h"
 
 namespace lumo {
 
@@ -11,28 +11,28 @@ bool Battle::TryOverdrive() {
     overdrive = Balance::OverdriveTime + perks->overdriveAdd;
     carry.charge = 0;
     readyAnnounced = false;
-    Emit(FxType::OverdriveOn, 18, 4.6f);
+    BattleRules::Emit(*this, FxType::OverdriveOn, 18, 4.6f);
     return true;
 }
 
 void Battle::UseEmp() {
     const int r1 = std::min(L.rows - 1, RowAt(32.6f));
     for (int r = FirstVisibleRow(); r <= r1; r++) {
-        for (int c = 0; c < C; c++) Damage(c, r, Balance::EmpDamage);
+        for (int c = 0; c < C; c++) BattleRules::Damage(*this, c, r, Balance::EmpDamage);
     }
     for (int i = static_cast<int>(pools.spikes.size()) - 1; i >= 0; i--) {
         if (pools.spikes[i].kind == 4) {
-            HitSpike(i, Balance::EmpDamage);
+            BattleRules::HitSpike(*this, i, Balance::EmpDamage);
         } else {
-            KillSpike(i);
+            BattleRules::KillSpike(*this, i);
         }
     }
-    Emit(FxType::Shock, 18, 4.6f, 0, Balance::EmpReach);
+    BattleRules::Emit(*this, FxType::Shock, 18, 4.6f, 0, Balance::EmpReach);
 }
 
 void Battle::UseFreeze() {
     freeze = Balance::FreezeTime;  // restarts, never adds up
-    Emit(FxType::Freeze, 18, 39);
+    BattleRules::Emit(*this, FxType::Freeze, 18, 39);
 }
 
 void Battle::UseOrbital() {
@@ -45,21 +45,21 @@ void Battle::Revive() {
     UseEmp();
 }
 
-void Battle::StepStrikes(float dt) {
-    for (int k = static_cast<int>(pools.strikes.size()) - 1; k >= 0; k--) {
-        const Strike s = pools.strikes[k];
+void BattleRules::StepStrikes(Battle& b, float dt) {
+    for (int k = static_cast<int>(b.pools.strikes.size()) - 1; k >= 0; k--) {
+        const Strike s = b.pools.strikes[k];
         if (s.t - dt > 0) {
-            pools.strikes[k].t = s.t - dt;
+            b.pools.strikes[k].t = s.t - dt;
             continue;
         }
-        pools.strikes.erase(pools.strikes.begin() + k);
-        const int r1 = LastVisibleRow();
+        b.pools.strikes.erase(b.pools.strikes.begin() + k);
+        const int r1 = b.LastVisibleRow();
         const int c0 = std::max(0, s.col - Balance::OrbitalHalfWidth);
-        const int c1 = std::min(C - 1, s.col + Balance::OrbitalHalfWidth);
-        for (int r = FirstVisibleRow(); r <= r1; r++) {
-            for (int c = c0; c <= c1; c++) Damage(c, r, Balance::OrbitalDamage);
+        const int c1 = std::min(Battle::C - 1, s.col + Balance::OrbitalHalfWidth);
+        for (int r = b.FirstVisibleRow(); r <= r1; r++) {
+            for (int c = c0; c <= c1; c++) Damage(b, c, r, Balance::OrbitalDamage);
         }
-        Emit(FxType::Orbital, s.col + 0.5f, 0, 4);
+        Emit(b, FxType::Orbital, s.col + 0.5f, 0, 4);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "battle/Battle.h"
+#include "battle/BattleRules.h"
 #include "levels/LevelGen.h"
 #include "shared/Log.h"
 #include "shared/MathUtil.h"
@@ -41,220 +41,220 @@ constexpr float BlinkBackAt = 5;
 
 }  // namespace
 
-bool Battle::ShiftRows(int r0, int r1, int c0, int c1, int dir, bool force) {
+bool BattleRules::ShiftRows(Battle& b, int r0, int r1, int c0, int c1, int dir, bool force) {
     r0 = std::max(r0, 0);
-    r1 = std::min(r1, L.rows - 1);
+    r1 = std::min(r1, b.L.rows - 1);
     c0 = std::max(c0, 0);
-    c1 = std::min(c1, C - 1);
+    c1 = std::min(c1, Battle::C - 1);
     if (c0 > c1) return false;
     const int lead = dir > 0 ? c1 : c0;
     if (!force) {
         for (int r = r0; r <= r1; r++) {
-            if (Occupied(lead, r)) return false;
+            if (b.Occupied(lead, r)) return false;
         }
     }
     for (int r = r0; r <= r1; r++) {
-        if (Occupied(lead, r)) remaining--;
+        if (b.Occupied(lead, r)) b.remaining--;
         if (dir > 0) {
-            for (int c = c1 - 1; c >= c0; c--) Move(LevelData::Index(c, r), LevelData::Index(c + 1, r));
+            for (int c = c1 - 1; c >= c0; c--) Move(b, LevelData::Index(c, r), LevelData::Index(c + 1, r));
         } else {
-            for (int c = c0 + 1; c <= c1; c++) Move(LevelData::Index(c, r), LevelData::Index(c - 1, r));
+            for (int c = c0 + 1; c <= c1; c++) Move(b, LevelData::Index(c, r), LevelData::Index(c - 1, r));
         }
         const int trail = LevelData::Index(dir > 0 ? c0 : c1, r);
-        L.kind[trail] = CellKind::Empty;
-        L.slab[trail] = 0;
-        heat[trail] = 0;
+        b.L.kind[trail] = CellKind::Empty;
+        b.L.slab[trail] = 0;
+        b.heat[trail] = 0;
     }
     return true;
 }
 
-void Battle::Move(int from, int to) {
-    L.kind[to] = L.kind[from];
-    L.hp[to] = L.hp[from];
-    L.tint[to] = L.tint[from];
-    L.slab[to] = L.slab[from];
-    hp0[to] = hp0[from];
-    heat[to] = 0;
+void BattleRules::Move(Battle& b, int from, int to) {
+    b.L.kind[to] = b.L.kind[from];
+    b.L.hp[to] = b.L.hp[from];
+    b.L.tint[to] = b.L.tint[from];
+    b.L.slab[to] = b.L.slab[from];
+    b.hp0[to] = b.hp0[from];
+    b.heat[to] = 0;
 }
 
-bool Battle::ShiftBoss(int dir) {
-    if (std::abs(boss.bossApplied + dir) > L.bossSpan) return false;
-    if (!ShiftRows(L.bossRow, L.bossRow + L.bossH - 1, 0, C - 1, dir, false)) return false;
-    boss.bossApplied += dir;
-    for (Slab& s : L.slabs) {
-        if (InBand(s.y) && (s.kind == CellKind::Core || s.kind == CellKind::Generator)) s.x += dir;
+bool BattleRules::ShiftBoss(Battle& b, int dir) {
+    if (std::abs(b.boss.bossApplied + dir) > b.L.bossSpan) return false;
+    if (!ShiftRows(b, b.L.bossRow, b.L.bossRow + b.L.bossH - 1, 0, Battle::C - 1, dir, false)) return false;
+    b.boss.bossApplied += dir;
+    for (Slab& s : b.L.slabs) {
+        if (b.InBand(s.y) && (s.kind == CellKind::Core || s.kind == CellKind::Generator)) s.x += dir;
     }
     return true;
 }
 
-void Battle::PutCell(int c, int r, CellKind k, float hp, uint8_t tint) {
-    if (!L.InGrid(c, r)) return;
+void BattleRules::PutCell(Battle& b, int c, int r, CellKind k, float hp, uint8_t tint) {
+    if (!b.L.InGrid(c, r)) return;
     const int i = LevelData::Index(c, r);
-    if (L.kind[i] == CellKind::Empty) remaining++;
-    L.kind[i] = k;
-    L.hp[i] = hp;
-    hp0[i] = hp;
-    L.tint[i] = tint;
-    L.slab[i] = 0;
-    heat[i] = 0;
-    if (r < lowRow) lowRow = r;
+    if (b.L.kind[i] == CellKind::Empty) b.remaining++;
+    b.L.kind[i] = k;
+    b.L.hp[i] = hp;
+    b.hp0[i] = hp;
+    b.L.tint[i] = tint;
+    b.L.slab[i] = 0;
+    b.heat[i] = 0;
+    if (r < b.lowRow) b.lowRow = r;
 }
 
-void Battle::ClearCell(int c, int r) {
-    if (!Occupied(c, r)) return;
+void BattleRules::ClearCell(Battle& b, int c, int r) {
+    if (!b.Occupied(c, r)) return;
     const int i = LevelData::Index(c, r);
-    L.kind[i] = CellKind::Empty;
-    L.slab[i] = 0;
-    remaining--;
+    b.L.kind[i] = CellKind::Empty;
+    b.L.slab[i] = 0;
+    b.remaining--;
 }
 
-void Battle::RebuildShell() {
-    if (!boss.bossHover || boss.shellKind.empty()) return;
-    for (int r = L.bossRow; r < L.bossRow + L.bossH; r++) {
-        if (r < 0 || r >= L.rows) continue;
-        for (int j = 0; j < C; j++) {
-            const int c = j + boss.bossApplied;
-            if (c < 0 || c >= C) continue;
-            const int si = (r - L.bossRow) * C + j;
-            if (si >= static_cast<int>(boss.shellKind.size()) || boss.shellKind[si] == CellKind::Empty) continue;
+void BattleRules::RebuildShell(Battle& b) {
+    if (!b.boss.bossHover || b.boss.shellKind.empty()) return;
+    for (int r = b.L.bossRow; r < b.L.bossRow + b.L.bossH; r++) {
+        if (r < 0 || r >= b.L.rows) continue;
+        for (int j = 0; j < Battle::C; j++) {
+            const int c = j + b.boss.bossApplied;
+            if (c < 0 || c >= Battle::C) continue;
+            const int si = (r - b.L.bossRow) * Battle::C + j;
+            if (si >= static_cast<int>(b.boss.shellKind.size()) || b.boss.shellKind[si] == CellKind::Empty) continue;
             const int i = LevelData::Index(c, r);
-            if (L.kind[i] != CellKind::Empty || L.slab[i] != 0) continue;
-            L.kind[i] = boss.shellKind[si];
-            L.hp[i] = boss.shellHp[si];
-            hp0[i] = boss.shellHp[si];
-            L.tint[i] = boss.shellTint[si];
+            if (b.L.kind[i] != CellKind::Empty || b.L.slab[i] != 0) continue;
+            b.L.kind[i] = b.boss.shellKind[si];
+            b.L.hp[i] = b.boss.shellHp[si];
+            b.hp0[i] = b.boss.shellHp[si];
+            b.L.tint[i] = b.boss.shellTint[si];
             // A cell still cooling is already on the hot list.
-            if (heat[i] <= 0) hot.push_back(i);
-            heat[i] = 1;
-            remaining++;
+            if (b.heat[i] <= 0) b.hot.push_back(i);
+            b.heat[i] = 1;
+            b.remaining++;
         }
     }
 }
 
-void Battle::ReviveSlab(Slab& s, float share) {
+void BattleRules::ReviveSlab(Battle& b, Slab& s, float share) {
     const bool isCore = s.kind == CellKind::Core;
     const uint8_t tint = isCore ? LevelGen::Red : LevelGen::Blue;
-    for (int r = std::max(L.bossRow, 0); r < std::min(L.bossRow + L.bossH, L.rows); r++) {
-        for (int c = 0; c < C; c++) {
+    for (int r = std::max(b.L.bossRow, 0); r < std::min(b.L.bossRow + b.L.bossH, b.L.rows); r++) {
+        for (int c = 0; c < Battle::C; c++) {
             const int i = LevelData::Index(c, r);
-            if (L.slab[i] != s.id || L.kind[i] != CellKind::Empty) continue;
-            L.kind[i] = s.kind;
-            L.hp[i] = 1;
-            hp0[i] = 1;
-            L.tint[i] = tint;
-            remaining++;
+            if (b.L.slab[i] != s.id || b.L.kind[i] != CellKind::Empty) continue;
+            b.L.kind[i] = s.kind;
+            b.L.hp[i] = 1;
+            b.hp0[i] = 1;
+            b.L.tint[i] = tint;
+            b.remaining++;
         }
     }
     s.hp = s.maxHp * share;
     s.alive = true;
     s.heat = 1;
     s.timer = 0;
-    const Vec2 at = SlabCentre(s);
-    Emit(FxType::Revive, at.x, at.y, isCore ? 6 : 9);
+    const Vec2 at = b.SlabCentre(s);
+    Emit(b, FxType::Revive, at.x, at.y, isCore ? 6 : 9);
 }
 
-void Battle::DropGate(int x, int y, GateType g) {
+void BattleRules::DropGate(Battle& b, int x, int y, GateType g) {
     // Cells name their slab in 16 bits.
-    if (L.slabs.size() > UINT16_MAX) {
+    if (b.L.slabs.size() > UINT16_MAX) {
         Log::Warning("[Battle] no room for another slab id; the boss drops no gate");
         return;
     }
-    Slab& s = L.slabs.emplace_back();
-    s.id = static_cast<int>(L.slabs.size()) - 1;
+    Slab& s = b.L.slabs.emplace_back();
+    s.id = static_cast<int>(b.L.slabs.size()) - 1;
     s.kind = CellKind::Gate;
     s.gate = g;
     s.x = x;
     s.y = y;
     s.w = 13;
     s.h = 4;
-    s.hp = s.maxHp = 26 * L.startHp;
+    s.hp = s.maxHp = 26 * b.L.startHp;
     const uint8_t tint = LevelGen::GateTint(g);
     for (int r = y; r < y + s.h; r++) {
         for (int c = x; c < x + s.w; c++) {
-            if (!L.InGrid(c, r)) continue;
+            if (!b.L.InGrid(c, r)) continue;
             const int i = LevelData::Index(c, r);
-            if (L.kind[i] != CellKind::Empty) remaining--;
-            L.kind[i] = CellKind::Gate;
-            L.hp[i] = 1;
-            hp0[i] = 1;
-            L.tint[i] = tint;
-            L.slab[i] = static_cast<uint16_t>(s.id);
-            remaining++;
+            if (b.L.kind[i] != CellKind::Empty) b.remaining--;
+            b.L.kind[i] = CellKind::Gate;
+            b.L.hp[i] = 1;
+            b.hp0[i] = 1;
+            b.L.tint[i] = tint;
+            b.L.slab[i] = static_cast<uint16_t>(s.id);
+            b.remaining++;
         }
     }
-    if (y < lowRow) lowRow = std::max(y, 0);
+    if (y < b.lowRow) b.lowRow = std::max(y, 0);
 }
 
-void Battle::Patrol(float dt) {
-    const float speed = L.def.speed * (1 + 0.06f * Ch()) * (lumo::Has(L.mut, Mutator::FastBoss) ? 1.4f : 1.0f);
-    boss.bossX += speed * boss.bossDir * dt;
-    while (std::fabs(boss.bossX - boss.bossApplied) >= 1) {
-        const int dir = boss.bossX > boss.bossApplied ? 1 : -1;
-        if (!ShiftBoss(dir)) {
-            boss.bossDir = -dir;
-            boss.bossX = static_cast<float>(boss.bossApplied);
+void BattleRules::Patrol(Battle& b, float dt) {
+    const float speed = b.L.def.speed * (1 + 0.06f * b.Ch()) * (lumo::Has(b.L.mut, Mutator::FastBoss) ? 1.4f : 1.0f);
+    b.boss.bossX += speed * b.boss.bossDir * dt;
+    while (std::fabs(b.boss.bossX - b.boss.bossApplied) >= 1) {
+        const int dir = b.boss.bossX > b.boss.bossApplied ? 1 : -1;
+        if (!ShiftBoss(b, dir)) {
+            b.boss.bossDir = -dir;
+            b.boss.bossX = static_cast<float>(b.boss.bossApplied);
             break;
         }
     }
-    boss.bossShift = boss.bossX - boss.bossApplied;
+    b.boss.bossShift = b.boss.bossX - b.boss.bossApplied;
 }
 
-void Battle::Rotor(float dt, float rate) {
-    if (!boss.core || !boss.core->alive) return;
-    boss.rotorT -= dt * rate;
-    if (boss.rotorT > 0) return;
-    boss.rotorT = RotorTick;
-    boss.rotorPos = (boss.rotorPos + 1) % 28;
+void BattleRules::Rotor(Battle& b, float dt, float rate) {
+    if (!b.boss.core || !b.boss.core->alive) return;
+    b.boss.rotorT -= dt * rate;
+    if (b.boss.rotorT > 0) return;
+    b.boss.rotorT = RotorTick;
+    b.boss.rotorPos = (b.boss.rotorPos + 1) % 28;
     for (int i = 0; i < 28; i++) {
-        const int c = boss.core->x + Ring[i].x, r = boss.core->y + Ring[i].y;
-        if ((28 + i - boss.rotorPos) % 28 > RotorGap - 1) {
-            PutCell(c, r, CellKind::Armor, RotorArmorHp, LevelGen::Steel);
+        const int c = b.boss.core->x + Ring[i].x, r = b.boss.core->y + Ring[i].y;
+        if ((28 + i - b.boss.rotorPos) % 28 > RotorGap - 1) {
+            PutCell(b, c, r, CellKind::Armor, RotorArmorHp, LevelGen::Steel);
         } else {
-            ClearCell(c, r);
+            ClearCell(b, c, r);
         }
     }
 }
 
-void Battle::Mason(float dt, float rate) {
-    boss.masonT -= dt * rate;
-    if (boss.masonT > 0) return;
-    boss.masonT = MasonTick;
-    const int d = Clamp(RoundToInt(BossCentre().x), 5, 31);
-    int n = L.bossRow - 1;
-    while (n > 0 && Occupied(d, n)) n--;
-    if (n < 0 || GridY0() + n < 2.6f) return;
+void BattleRules::Mason(Battle& b, float dt, float rate) {
+    b.boss.masonT -= dt * rate;
+    if (b.boss.masonT > 0) return;
+    b.boss.masonT = MasonTick;
+    const int d = Clamp(RoundToInt(b.BossCentre().x), 5, 31);
+    int n = b.L.bossRow - 1;
+    while (n > 0 && b.Occupied(d, n)) n--;
+    if (n < 0 || b.GridY0() + n < 2.6f) return;
     for (int c = d - 4; c <= d + 3; c++) {
-        if (!Occupied(c, n)) PutCell(c, n, CellKind::Data, 1.6f * L.startHp, LevelGen::Orange);
+        if (!b.Occupied(c, n)) PutCell(b, c, n, CellKind::Data, 1.6f * b.L.startHp, LevelGen::Orange);
     }
-    Emit(FxType::Warn, static_cast<float>(d), GridY0() + n, 3, 0.3f);
+    Emit(b, FxType::Warn, static_cast<float>(d), b.GridY0() + n, 3, 0.3f);
 }
 
-void Battle::Blink(float dt) {
-    boss.blinkT += dt;
-    if (boss.blinkT >= BlinkOutAt && !boss.bossBlink) {
-        boss.bossBlink = true;
-        const Vec2 at = BossCentre();
-        Emit(FxType::Swap, at.x, at.y, 5);
+void BattleRules::Blink(Battle& b, float dt) {
+    b.boss.blinkT += dt;
+    if (b.boss.blinkT >= BlinkOutAt && !b.boss.bossBlink) {
+        b.boss.bossBlink = true;
+        const Vec2 at = b.BossCentre();
+        Emit(b, FxType::Swap, at.x, at.y, 5);
     }
-    if (!boss.bossBlink || boss.blinkT < BlinkBackAt) return;
-    boss.blinkT = 0;
-    boss.bossBlink = false;
+    if (!b.boss.bossBlink || b.boss.blinkT < BlinkBackAt) return;
+    b.boss.blinkT = 0;
+    b.boss.bossBlink = false;
     // The step count is drawn before the direction.
-    const int k = 4 + rng.Next(6);
-    int dir = rng.Next(2) == 1 ? -1 : 1;
+    const int k = 4 + b.rng.Next(6);
+    int dir = b.rng.Next(2) == 1 ? -1 : 1;
     for (int i = 0; i < k; i++) {
-        if (!ShiftBoss(dir)) {
+        if (!ShiftBoss(b, dir)) {
             dir = -dir;
-            ShiftBoss(dir);
+            ShiftBoss(b, dir);
         }
     }
-    boss.bossShift = 0;
-    boss.bossX = static_cast<float>(boss.bossApplied);
-    const Vec2 at = BossCentre();
-    Emit(FxType::Swap, at.x, at.y, 5);
-    SpawnSpike();
-    SpawnSpike();
-    SpawnSpike();
+    b.boss.bossShift = 0;
+    b.boss.bossX = static_cast<float>(b.boss.bossApplied);
+    const Vec2 at = b.BossCentre();
+    Emit(b, FxType::Swap, at.x, at.y, 5);
+    SpawnSpike(b);
+    SpawnSpike(b);
+    SpawnSpike(b);
 }
 
 }  // namespace lumo

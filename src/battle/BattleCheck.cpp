@@ -4,7 +4,7 @@
 #include <string>
 
 #include "battle/Balance.h"
-#include "battle/Battle.h"
+#include "battle/BattleRules.h"
 
 namespace lumo {
 
@@ -24,8 +24,9 @@ std::string CheckInvariants(const Battle& b) {
     if (b.pools.bulletCount < 0 || b.pools.bulletCount > Balance::MaxBullets) {
         return "bulletCount " + std::to_string(b.pools.bulletCount) + " outside 0.." + std::to_string(Balance::MaxBullets);
     }
-    if (static_cast<int>(b.pools.spikes.size()) > b.ShardCap()) {
-        return std::to_string(b.pools.spikes.size()) + " live spikes exceed the cap of " + std::to_string(b.ShardCap());
+    if (static_cast<int>(b.pools.spikes.size()) > BattleRules::ShardCap(b)) {
+        return std::to_string(b.pools.spikes.size()) + " live spikes exceed the cap of " +
+               std::to_string(BattleRules::ShardCap(b));
     }
     if (b.lowRow > b.L.rows) return "lowRow " + std::to_string(b.lowRow) + " above rows " + std::to_string(b.L.rows);
     if (!(b.carry.charge >= 0 && b.carry.charge <= Balance::OverdriveNeed)) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "battle/Balance.h"
-#include "battle/Battle.h"
+#include "battle/BattleRules.h"
 #include "shared/Log.h"
 #include "shared/MathUtil.h"
 
@@ -22,9 +22,10 @@ Vec2 Turn(Vec2 v, float a) {
 
 }  // namespace
 
-Spike* Battle::AddShard(int kind, float x, float y, Vec2 vel, float hp, float dmg, float r, float delay, int tint,
+Spike* BattleRules::AddShard(Battle& b, int kind, float x, float y, Vec2 vel, float hp, float dmg, float r, float delay,
+                             int tint,
                         float homing) {
-    if (static_cast<int>(pools.spikes.size()) >= ShardCap()) return nullptr;
+    if (static_cast<int>(b.pools.spikes.size()) >= ShardCap(b)) return nullptr;
     Spike s;
     s.kind = kind;
     s.x = x;
@@ -36,163 +37,165 @@ Spike* Battle::AddShard(int kind, float x, float y, Vec2 vel, float hp, float dm
     s.tint = tint;
     s.dmg = dmg;
     s.homing = homing;
-    s.hp = hp * (1 + 0.22f * Ch() + 0.04f * L.wave);
-    pools.spikes.push_back(s);
-    Emit(FxType::SpikeSpawn, x, y, tint, delay);
-    return &pools.spikes.back();
+    s.hp = hp * (1 + 0.22f * b.Ch() + 0.04f * b.L.wave);
+    b.pools.spikes.push_back(s);
+    Emit(b, FxType::SpikeSpawn, x, y, tint, delay);
+    return &b.pools.spikes.back();
 }
 
-Vec2 Battle::Toward(float x, float y, float speed) const {
-    const Vec2 d = PlayerCentre() - Vec2{x, y};
+Vec2 BattleRules::Toward(const Battle& b, float x, float y, float speed) {
+    const Vec2 d = b.PlayerCentre() - Vec2{x, y};
     const float m = d.Magnitude();
     if (m < 0.00001f) return {};
     return d / m * speed;
 }
 
-int Battle::ShardCap() const {
-    return lumo::Has(L.mut, Mutator::DoubleShards) ? 2 * Balance::MaxShards : Balance::MaxShards;
+int BattleRules::ShardCap(const Battle& b) {
+    return lumo::Has(b.L.mut, Mutator::DoubleShards) ? 2 * Balance::MaxShards : Balance::MaxShards;
 }
 
-void Battle::SpawnSpike() {
-    const float u = static_cast<float>(rng.NextDouble());
-    const Vec2 B = BossCentre();
+void BattleRules::SpawnSpike(Battle& b) {
+    const float u = static_cast<float>(b.rng.NextDouble());
+    const Vec2 B = b.BossCentre();
     const float x1 = Clamp(B.x + (u - 0.5f) * 16, 2.0f, 34.0f);
-    const float y = GridY0() + L.bossRow - 1;
+    const float y = b.GridY0() + b.L.bossRow - 1;
 
-    const std::vector<int>& list = L.def.volleys;
-    int kind = list.empty() ? 0 : list[static_cast<size_t>(boss.volley) % list.size()];
-    boss.volley++;
+    const std::vector<int>& list = b.L.def.volleys;
+    int kind = list.empty() ? 0 : list[static_cast<size_t>(b.boss.volley) % list.size()];
+    b.boss.volley++;
     if (kind < 0 || kind > 4) {
-        Log::Warning("[Battle] boss '" + L.def.name + "' has unknown volley kind " + std::to_string(kind) +
+        Log::Warning("[Battle] boss '" + b.L.def.name + "' has unknown volley kind " + std::to_string(kind) +
                      "; firing an aimed shard");
         kind = 0;
     }
 
     switch (kind) {
         case 0:
-            AddShard(0, x1, y, Toward(x1, y, 19.55f), 4, 2.2f, 1, 0, 6, 0);
+            AddShard(b, 0, x1, y, Toward(b, x1, y, 19.55f), 4, 2.2f, 1, 0, 6, 0);
             break;
         case 1:
             for (int i = 0; i < 3; i++) {
-                AddShard(0, x1, y, Toward(x1, y, 17), 2.4f, 1.54f, 0.85f, 0.35f + 0.22f * i, 6, 0);
+                AddShard(b, 0, x1, y, Toward(b, x1, y, 17), 2.4f, 1.54f, 0.85f, 0.35f + 0.22f * i, 6, 0);
             }
             break;
         case 2:
             for (int s = -1; s <= 1; s += 2) {
-                const float x = Clamp(B.x + s * std::max(4.0f, 0.8f * (18 - L.bossSpan)), 1.5f, 34.5f);
-                AddShard(0, x, y, {9.0f * s, -8}, 4, 2.2f, 1, 0.3f, 6, 2.2f);
+                const float x = Clamp(B.x + s * std::max(4.0f, 0.8f * (18 - b.L.bossSpan)), 1.5f, 34.5f);
+                AddShard(b, 0, x, y, {9.0f * s, -8}, 4, 2.2f, 1, 0.3f, 6, 2.2f);
             }
             break;
         case 3:
             for (int i = 0; i < 6; i++) {
                 const float theta = i * Pi / 3 + 0.3f;
-                AddShard(0, B.x, y, Vec2{Cos(theta), Sin(theta)} * 10, 1.8f, 0.99f, 0.75f, 0.25f, 3, 1.4f);
+                AddShard(b, 0, B.x, y, Vec2{Cos(theta), Sin(theta)} * 10, 1.8f, 0.99f, 0.75f, 0.25f, 3, 1.4f);
             }
             break;
         default:
-            AddShard(0, x1, y, Toward(x1, y, 28.9f), 6, 2.86f, 1.25f, 0.9f, 2, 0);
+            AddShard(b, 0, x1, y, Toward(b, x1, y, 28.9f), 6, 2.86f, 1.25f, 0.9f, 2, 0);
             break;
     }
 }
 
-void Battle::SpawnMines() {
-    const Vec2 B = BossCentre();
-    const float y = GridY0() + L.bossRow - 1;
+void BattleRules::SpawnMines(Battle& b) {
+    const Vec2 B = b.BossCentre();
+    const float y = b.GridY0() + b.L.bossRow - 1;
     for (int s = -1; s <= 1; s += 2) {
         const float x = Clamp(B.x + 4.0f * s, 2.0f, 34.0f);
-        AddShard(5, x, y, Toward(x, y, 6.5f), 5, 3, 1.2f, 0.2f, 6, 0);
+        AddShard(b, 5, x, y, Toward(b, x, y, 6.5f), 5, 3, 1.2f, 0.2f, 6, 0);
     }
 }
 
-void Battle::SpawnCluster() {
-    const float u = static_cast<float>(rng.NextDouble());
-    const Vec2 B = BossCentre();
+void BattleRules::SpawnCluster(Battle& b) {
+    const float u = static_cast<float>(b.rng.NextDouble());
+    const Vec2 B = b.BossCentre();
     const float x = Clamp(B.x + (u - 0.5f) * 10, 3.0f, 33.0f);
-    const float y = GridY0() + L.bossRow - 1.5f;
-    if (Spike* s = AddShard(6, x, y, Toward(x, y, 8), 9, 2, 1.6f, 0.3f, 5, 0)) s->y0 = y;
+    const float y = b.GridY0() + b.L.bossRow - 1.5f;
+    if (Spike* s = AddShard(b, 6, x, y, Toward(b, x, y, 8), 9, 2, 1.6f, 0.3f, 5, 0)) s->y0 = y;
 }
 
-void Battle::SpawnWave() {
-    const Vec2 B = BossCentre();
+void BattleRules::SpawnWave(Battle& b) {
+    const Vec2 B = b.BossCentre();
     const float x = Clamp(B.x, 3.0f, 33.0f);
-    const float y = GridY0() + L.bossRow - 1;
+    const float y = b.GridY0() + b.L.bossRow - 1;
     for (int i = 0; i < 3; i++) {
-        if (Spike* s = AddShard(0, x, y, Toward(x, y, 12.75f), 2.4f, 1.54f, 0.85f, 0.2f + 0.3f * i, 4, 0)) {
+        if (Spike* s = AddShard(b, 0, x, y, Toward(b, x, y, 12.75f), 2.4f, 1.54f, 0.85f, 0.2f + 0.3f * i, 4, 0)) {
             s->wob = 11;
             s->phase = 2.1f * i;
         }
     }
 }
 
-void Battle::SpawnFan() {
-    const Vec2 B = BossCentre();
-    const float y = GridY0() + L.bossRow - 1;
-    const Vec2 aimed = Toward(B.x, y, 15.3f);
-    for (int i = -2; i <= 2; i++) AddShard(0, B.x, y, Turn(aimed, 0.11f * i), 2, 1.32f, 0.8f, 0.5f, 6, 0);
+void BattleRules::SpawnFan(Battle& b) {
+    const Vec2 B = b.BossCentre();
+    const float y = b.GridY0() + b.L.bossRow - 1;
+    const Vec2 aimed = Toward(b, B.x, y, 15.3f);
+    for (int i = -2; i <= 2; i++) AddShard(b, 0, B.x, y, Turn(aimed, 0.11f * i), 2, 1.32f, 0.8f, 0.5f, 6, 0);
 }
 
-void Battle::SpawnSide() {
-    const float x = rng.Next(2) == 1 ? 37.5f : -1.5f;
-    const float u = static_cast<float>(rng.NextDouble());
+void BattleRules::SpawnSide(Battle& b) {
+    const float x = b.rng.Next(2) == 1 ? 37.5f : -1.5f;
+    const float u = static_cast<float>(b.rng.NextDouble());
     const float y = 19.6f + 22 * u;
-    AddShard(1, x, y, Toward(x, y, 15), 6, 2, 1.3f, 0.7f, 3, 0);
+    AddShard(b, 1, x, y, Toward(b, x, y, 15), 6, 2, 1.3f, 0.7f, 3, 0);
 }
 
-void Battle::SpawnTop() {
-    const bool right = rng.Next(2) == 1;
-    const float u = static_cast<float>(rng.NextDouble());
+void BattleRules::SpawnTop(Battle& b) {
+    const bool right = b.rng.Next(2) == 1;
+    const float u = static_cast<float>(b.rng.NextDouble());
     const float x = right ? 35 - 9 * u : 1 + 9 * u;
-    const float y = ViewTop - 1.5f;
-    AddShard(1, x, y, Toward(x, y, 19), 6, 2, 1.3f, 0.7f, 2, 0);
+    const float y = b.ViewTop - 1.5f;
+    AddShard(b, 1, x, y, Toward(b, x, y, 19), 6, 2, 1.3f, 0.7f, 2, 0);
 }
 
-void Battle::SpawnDrones() {
-    const Vec2 B = BossCentre();
-    const float y = GridY0() + L.bossRow - 0.5f;
+void BattleRules::SpawnDrones(Battle& b) {
+    const Vec2 B = b.BossCentre();
+    const float y = b.GridY0() + b.L.bossRow - 0.5f;
     for (int s = -1; s <= 1; s++) {
         const float x = Clamp(B.x + 6.0f * s, 2.0f, 34.0f);
-        AddShard(2, x, y, {6.0f * s, -5}, 2, 1.5f, 0.8f, 0, 1, 2.2f);
+        AddShard(b, 2, x, y, {6.0f * s, -5}, 2, 1.5f, 0.8f, 0, 1, 2.2f);
     }
 }
 
-void Battle::SpawnPincer() {
-    const int heights = L.chapter > 2 ? 3 : 2;
+void BattleRules::SpawnPincer(Battle& b) {
+    const int heights = b.L.chapter > 2 ? 3 : 2;
     for (int i = 0; i < heights; i++) {
         const float y = 20.6f + 8.0f * i;
-        for (const float x : {-1.5f, 37.5f}) AddShard(1, x, y, Toward(x, y, 13), 6, 2, 1.4f, 0.8f + 0.45f * i, 3, 0);
+        for (const float x : {-1.5f, 37.5f}) {
+            AddShard(b, 1, x, y, Toward(b, x, y, 13), 6, 2, 1.4f, 0.8f + 0.45f * i, 3, 0);
+        }
     }
 }
 
-void Battle::SpawnMeteor() {
-    const float x = rng.Next(2) == 1 ? 37.5f : -1.5f;
-    const float u = static_cast<float>(rng.NextDouble());
-    const float y = ViewTop - 4 - 10 * u;
-    AddShard(3, x, y, Toward(x, y, 16), 7, 2, 1.7f, 1, 3, 0);
+void BattleRules::SpawnMeteor(Battle& b) {
+    const float x = b.rng.Next(2) == 1 ? 37.5f : -1.5f;
+    const float u = static_cast<float>(b.rng.NextDouble());
+    const float y = b.ViewTop - 4 - 10 * u;
+    AddShard(b, 3, x, y, Toward(b, x, y, 16), 7, 2, 1.7f, 1, 3, 0);
 }
 
-Spike* Battle::SpawnCharge() {
-    const Vec2 B = BossCentre();
-    return AddShard(4, B.x, GridY0() + L.bossRow - 1.5f, {}, 4 * L.startHp + 10, Balance::ChargeDamage, 2,
+Spike* BattleRules::SpawnCharge(Battle& b) {
+    const Vec2 B = b.BossCentre();
+    return AddShard(b, 4, B.x, b.GridY0() + b.L.bossRow - 1.5f, {}, 4 * b.L.startHp + 10, Balance::ChargeDamage, 2,
                     Balance::ChargeTime, 2, 0);
 }
 
-void Battle::StepSpikes(float dt) {
-    if (freeze > 0) return;
-    for (int i = static_cast<int>(pools.spikes.size()) - 1; i >= 0; i--) {
-        if (i >= static_cast<int>(pools.spikes.size())) continue;
-        Spike& s = pools.spikes[i];
+void BattleRules::StepSpikes(Battle& b, float dt) {
+    if (b.freeze > 0) return;
+    for (int i = static_cast<int>(b.pools.spikes.size()) - 1; i >= 0; i--) {
+        if (i >= static_cast<int>(b.pools.spikes.size())) continue;
+        Spike& s = b.pools.spikes[i];
 
         if (s.kind == 4) {
             // The charge orb rides under the boss while it winds up.
-            s.x = Clamp(BossCentre().x, 3.0f, 33.0f);
-            s.y = GridY0() + L.bossRow - 1.5f;
+            s.x = Clamp(b.BossCentre().x, 3.0f, 33.0f);
+            s.y = b.GridY0() + b.L.bossRow - 1.5f;
             s.delay -= dt;
-            if (s.delay > 0 && !bossDying) continue;
+            if (s.delay > 0 && !b.bossDying) continue;
             const Spike orb = s;
-            pools.spikes.erase(pools.spikes.begin() + i);
-            if (!bossDying) {
-                Emit(FxType::ChargeFire, orb.x, orb.y, 2);
-                Hurt(orb.dmg, 18, 7.6f, HurtOther);
+            b.pools.spikes.erase(b.pools.spikes.begin() + i);
+            if (!b.bossDying) {
+                Emit(b, FxType::ChargeFire, orb.x, orb.y, 2);
+                Hurt(b, orb.dmg, 18, 7.6f, Battle::HurtOther);
             }
             continue;
         }
@@ -203,21 +206,23 @@ void Battle::StepSpikes(float dt) {
         }
 
         if (s.homing > 0) {
-            const Vec2 want = Toward(s.x, s.y, 13);
+            const Vec2 want = Toward(b, s.x, s.y, 13);
             const float k = Clamp01(s.homing * dt);
             s.vx += (want.x - s.vx) * k;
             s.vy += (want.y - s.vy) * k;
         }
         s.x += s.vx * dt;
         s.y += s.vy * dt;
-        if (s.wob > 0) s.x += s.wob * Cos(6 * time + s.phase) * dt;
+        if (s.wob > 0) s.x += s.wob * Cos(6 * b.time + s.phase) * dt;
 
-        if (s.kind == 6 && s.y < ClusterSplitY) {
+        if (s.kind == 6 && s.y < Battle::ClusterSplitY) {
             const Spike cl = s;
-            pools.spikes.erase(pools.spikes.begin() + i);
-            Emit(FxType::SpikeSpawn, cl.x, cl.y, cl.tint, 1);
-            const Vec2 aimed = Toward(cl.x, cl.y, 17);
-            for (int f = -2; f <= 2; f++) AddShard(0, cl.x, cl.y, Turn(aimed, 0.16f * f), 1.5f, 1.1f, 0.75f, 0, 5, 0);
+            b.pools.spikes.erase(b.pools.spikes.begin() + i);
+            Emit(b, FxType::SpikeSpawn, cl.x, cl.y, cl.tint, 1);
+            const Vec2 aimed = Toward(b, cl.x, cl.y, 17);
+            for (int f = -2; f <= 2; f++) {
+                AddShard(b, 0, cl.x, cl.y, Turn(aimed, 0.16f * f), 1.5f, 1.1f, 0.75f, 0, 5, 0);
+            }
             continue;
         }
 
@@ -234,101 +239,101 @@ void Battle::StepSpikes(float dt) {
 
         if (s.y > 1.6f && s.y < 7.6f && std::fabs(s.x - 18) < s.r / 2 + 1.9f) {
             const Spike hit = s;
-            pools.spikes.erase(pools.spikes.begin() + i);
-            Hurt(hit.dmg, hit.x, hit.y, HurtShard);
+            b.pools.spikes.erase(b.pools.spikes.begin() + i);
+            Hurt(b, hit.dmg, hit.x, hit.y, Battle::HurtShard);
             continue;
         }
-        if (s.x > 44 || s.x < -8 || s.y < -2) pools.spikes.erase(pools.spikes.begin() + i);
+        if (s.x > 44 || s.x < -8 || s.y < -2) b.pools.spikes.erase(b.pools.spikes.begin() + i);
     }
 }
 
-void Battle::CellTick(float dt) {
-    if (freeze > 0) return;
+void BattleRules::CellTick(Battle& b, float dt) {
+    if (b.freeze > 0) return;
 
-    if (L.meteor > 0 && !boss.bossHover) {
-        cd.meteorCd -= dt;
-        if (cd.meteorCd <= 0) {
-            cd.meteorCd = L.meteor / Threat();
-            SpawnMeteor();
+    if (b.L.meteor > 0 && !b.boss.bossHover) {
+        b.cd.meteorCd -= dt;
+        if (b.cd.meteorCd <= 0) {
+            b.cd.meteorCd = b.L.meteor / b.Threat();
+            SpawnMeteor(b);
         }
     }
 
-    cd.cellTick -= dt;
-    cd.turretCd -= dt;
-    if (cd.cellTick > 0) return;
-    cd.cellTick = 0.2f;
+    b.cd.cellTick -= dt;
+    b.cd.turretCd -= dt;
+    if (b.cd.cellTick > 0) return;
+    b.cd.cellTick = 0.2f;
 
     int chosen = -1, candidates = 0;
-    const float y0 = GridY0();
-    const int r1 = LastVisibleRow();
-    for (int r = FirstVisibleRow(); r <= r1; r++) {
-        for (int c = 0; c < C; c++) {
+    const float y0 = b.GridY0();
+    const int r1 = b.LastVisibleRow();
+    for (int r = b.FirstVisibleRow(); r <= r1; r++) {
+        for (int c = 0; c < Battle::C; c++) {
             const int i = LevelData::Index(c, r);
-            const CellKind k = L.kind[i];
+            const CellKind k = b.L.kind[i];
             if (k == CellKind::Turret) {
                 if (y0 + r <= 16.6f) continue;
                 candidates++;
-                if (rng.Next(candidates) == 0) chosen = i;  // one draw per candidate: uniform without a list
-            } else if (k == CellKind::Regen && L.hp[i] < hp0[i] && heat[i] <= 0) {
-                L.hp[i] = std::min(hp0[i], L.hp[i] + hp0[i] * (Balance::RegenPerSecond * 0.2f));
+                if (b.rng.Next(candidates) == 0) chosen = i;  // one draw per candidate: uniform without a list
+            } else if (k == CellKind::Regen && b.L.hp[i] < b.hp0[i] && b.heat[i] <= 0) {
+                b.L.hp[i] = std::min(b.hp0[i], b.L.hp[i] + b.hp0[i] * (Balance::RegenPerSecond * 0.2f));
             }
         }
     }
 
-    if (chosen >= 0 && cd.turretCd <= 0) {
-        cd.turretCd = Balance::TurretInterval / Threat();
-        const float x = chosen % C + 0.5f;
-        const float y = y0 + chosen / C - 0.2f;
-        AddShard(0, x, y, Toward(x, y, 15.3f), 3, 2, 0.9f, 0, 6, 0);
+    if (chosen >= 0 && b.cd.turretCd <= 0) {
+        b.cd.turretCd = Balance::TurretInterval / b.Threat();
+        const float x = chosen % Battle::C + 0.5f;
+        const float y = y0 + chosen / Battle::C - 0.2f;
+        AddShard(b, 0, x, y, Toward(b, x, y, 15.3f), 3, 2, 0.9f, 0, 6, 0);
     }
 }
 
-void Battle::HitSpike(int i, float dmg) {
-    if (i < 0 || i >= static_cast<int>(pools.spikes.size())) return;
-    pools.spikes[i].hp -= dmg;
-    if (pools.spikes[i].hp <= 0) KillSpike(i);
+void BattleRules::HitSpike(Battle& b, int i, float dmg) {
+    if (i < 0 || i >= static_cast<int>(b.pools.spikes.size())) return;
+    b.pools.spikes[i].hp -= dmg;
+    if (b.pools.spikes[i].hp <= 0) KillSpike(b, i);
 }
 
-void Battle::KillSpike(int i) {
-    if (i < 0 || i >= static_cast<int>(pools.spikes.size())) return;
-    const Spike s = pools.spikes[i];
-    Emit(FxType::SpikeDeath, s.x, s.y, s.tint, s.r);
-    pools.spikes.erase(pools.spikes.begin() + i);
-    carry.score += 50;
-    carry.coins += perks->shardCoins;
+void BattleRules::KillSpike(Battle& b, int i) {
+    if (i < 0 || i >= static_cast<int>(b.pools.spikes.size())) return;
+    const Spike s = b.pools.spikes[i];
+    Emit(b, FxType::SpikeDeath, s.x, s.y, s.tint, s.r);
+    b.pools.spikes.erase(b.pools.spikes.begin() + i);
+    b.carry.score += 50;
+    b.carry.coins += b.perks->shardCoins;
     if (s.kind == 5) {
-        pools.pending.push_back(
-            Pending{0.05f, s.x, s.y - GridY0(), Balance::MineRadius, Balance::MineDamage * L.startHp, -1, false});
+        b.pools.pending.push_back(
+            Pending{0.05f, s.x, s.y - b.GridY0(), Balance::MineRadius, Balance::MineDamage * b.L.startHp, -1, false});
     } else if (s.kind == 4) {
-        boss.stun = Balance::StunTime;
-        carry.score += 500;
-        Emit(FxType::Interrupt, s.x, s.y, 2);
+        b.boss.stun = Balance::StunTime;
+        b.carry.score += 500;
+        Emit(b, FxType::Interrupt, s.x, s.y, 2);
     }
 }
 
-void Battle::PlayerCollision(float dt) {
-    const int r0 = std::max(0, RowAt(1.6f));
-    const int r1 = std::min(L.rows - 1, RowAt(7.6f));
+void BattleRules::PlayerCollision(Battle& b, float dt) {
+    const int r0 = std::max(0, b.RowAt(1.6f));
+    const int r1 = std::min(b.L.rows - 1, b.RowAt(7.6f));
     float sum = 0;
     for (int r = r0; r <= r1; r++) {
         for (int c = 16; c <= 19; c++) {
             const int i = LevelData::Index(c, r);
-            const CellKind k = L.kind[i];
-            if (k == CellKind::Empty || Intangible(i)) continue;
+            const CellKind k = b.L.kind[i];
+            if (k == CellKind::Empty || Intangible(b, i)) continue;
             if (k == CellKind::Core || k == CellKind::Generator) {
                 sum += 3 * dt;
                 continue;
             }
-            L.kind[i] = CellKind::Empty;
-            remaining--;
+            b.L.kind[i] = CellKind::Empty;
+            b.remaining--;
             if (k != CellKind::Gate) {
-                const Vec2 at = CellCentre(c, r);
-                Emit(FxType::Debris, at.x, at.y, L.tint[i], 0);
-                sum += Balance::CellHitDamage * perks->contactMul;
+                const Vec2 at = b.CellCentre(c, r);
+                Emit(b, FxType::Debris, at.x, at.y, b.L.tint[i], 0);
+                sum += Balance::CellHitDamage * b.perks->contactMul;
             }
         }
     }
-    if (sum > 0) Hurt(sum, 18, 7.6f, HurtWall);
+    if (sum > 0) Hurt(b, sum, 18, 7.6f, Battle::HurtWall);
 }
 
 }  // namespace lumo

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "battle/Balance.h"
-#include "battle/Battle.h"
+#include "battle/BattleRules.h"
 #include "shared/MathUtil.h"
 
 namespace lumo {
@@ -15,31 +15,31 @@ int Level(const Battle& b, GateType g) { return b.carry.power[static_cast<int>(g
 
 }  // namespace
 
-void Battle::Lightning(float dt) {
-    const int lv = Level(*this, GateType::Lightning);
+void BattleRules::Lightning(Battle& b, float dt) {
+    const int lv = Level(b, GateType::Lightning);
     if (lv <= 0) return;
-    cd.boltCd -= dt;
-    if (cd.boltCd > 0) return;
+    b.cd.boltCd -= dt;
+    if (b.cd.boltCd > 0) return;
 
     int hc = 0, hr = 0;
     Vec2 end;
-    if (!Raycast(Gun(), AimDir(), hc, hr, end)) {
-        cd.boltCd = 0.15f;
+    if (!Raycast(b, b.Gun(), b.AimDir(), hc, hr, end)) {
+        b.cd.boltCd = 0.15f;
         return;
     }
-    cd.boltCd = Balance::LightningInterval(lv) * (overdrive > 0 ? 0.5f : 1.0f);
+    b.cd.boltCd = Balance::LightningInterval(lv) * (b.overdrive > 0 ? 0.5f : 1.0f);
 
-    const int jumps = Balance::LightningChains(lv) + perks->chainsAdd;
-    Bolt& bolt = pools.bolts.emplace_back();
-    if (!pools.boltPool.empty()) {
-        bolt.pts = std::move(pools.boltPool.back());
-        pools.boltPool.pop_back();
+    const int jumps = Balance::LightningChains(lv) + b.perks->chainsAdd;
+    Bolt& bolt = b.pools.bolts.emplace_back();
+    if (!b.pools.boltPool.empty()) {
+        bolt.pts = std::move(b.pools.boltPool.back());
+        b.pools.boltPool.pop_back();
         bolt.pts.clear();
     }
     bolt.pts.reserve(static_cast<size_t>(std::max(0, jumps)) + 2);
     bolt.ttl = 0.2f;
-    bolt.seed = rng.Next();
-    bolt.pts.push_back(Gun() + AimDir() * MuzzleDist());
+    bolt.seed = b.rng.Next();
+    bolt.pts.push_back(b.Gun() + b.AimDir() * b.MuzzleDist());
 
     // pts[1..] are the cells visited so far, in grid coordinates.
     const auto visited = [&bolt](int c, int r) {
@@ -49,25 +49,25 @@ void Battle::Lightning(float dt) {
         return false;
     };
 
-    const float m = DamageFactor() * Balance::LightningDamage(lv);
+    const float m = DamageFactor(b) * Balance::LightningDamage(lv);
     int c = hc, r = hr;
     for (int hop = 0; hop <= jumps; hop++) {
         bolt.pts.push_back({c + 0.5f, r + 0.5f});
-        const Vec2 at = CellCentre(c, r);
-        Emit(FxType::Zap, at.x, at.y);
+        const Vec2 at = b.CellCentre(c, r);
+        Emit(b, FxType::Zap, at.x, at.y);
 
         for (int dr = -1; dr <= 1; dr++) {
-            for (int dc = -1; dc <= 1; dc++) Damage(c + dc, r + dr, dc == 0 && dr == 0 ? m : m / 2);
+            for (int dc = -1; dc <= 1; dc++) Damage(b, c + dc, r + dr, dc == 0 && dr == 0 ? m : m / 2);
         }
 
         // The search runs on every hop, the last one included, so the draws stay in step.
-        const int r0 = FirstVisibleRow(), r1 = LastVisibleRow();
+        const int r0 = b.FirstVisibleRow(), r1 = b.LastVisibleRow();
         bool found = false;
         for (int t = 0; t < 36 && !found; t++) {
-            const int dc = rng.Next(-8, 9);
-            const int dr = rng.Next(-6, 9);
+            const int dc = b.rng.Next(-8, 9);
+            const int dr = b.rng.Next(-6, 9);
             const int nc = c + dc, nr = r + dr;
-            if (nr < r0 || nr > r1 || !Occupied(nc, nr) || visited(nc, nr)) continue;
+            if (nr < r0 || nr > r1 || !b.Occupied(nc, nr) || visited(nc, nr)) continue;
             if (std::abs(dc) + std::abs(dr) <= 2) continue;
             c = nc;
             r = nr;
@@ -77,51 +77,52 @@ void Battle::Lightning(float dt) {
     }
 }
 
-void Battle::RetireBolt(int k) {
-    if (k < 0 || k >= static_cast<int>(pools.bolts.size())) return;
-    if (pools.boltPool.size() < pools.boltPool.capacity()) pools.boltPool.push_back(std::move(pools.bolts[k].pts));
-    pools.bolts.erase(pools.bolts.begin() + k);
+void BattleRules::RetireBolt(Battle& b, int k) {
+    if (k < 0 || k >= static_cast<int>(b.pools.bolts.size())) return;
+    Projectiles& p = b.pools;
+    if (p.boltPool.size() < p.boltPool.capacity()) p.boltPool.push_back(std::move(p.bolts[k].pts));
+    p.bolts.erase(p.bolts.begin() + k);
 }
 
-void Battle::Laser(float dt) {
-    const int lv = Level(*this, GateType::Laser);
+void BattleRules::Laser(Battle& b, float dt) {
+    const int lv = Level(b, GateType::Laser);
     if (lv <= 0) return;
 
-    if (cd.laserTime <= 0) {
-        cd.laserCd -= dt * (overdrive > 0 ? 2.0f : 1.0f);
-        if (cd.laserCd <= 0) {
+    if (b.cd.laserTime <= 0) {
+        b.cd.laserCd -= dt * (b.overdrive > 0 ? 2.0f : 1.0f);
+        if (b.cd.laserCd <= 0) {
             int hc = 0, hr = 0;
             Vec2 end;
-            if (Raycast(Gun(), AimDir(), hc, hr, end)) {
-                cd.laserCd = Balance::LaserInterval(lv);
-                cd.laserTime = Balance::LaserDuration(lv) * perks->laserMul;
-                cd.laserTickCd = 0;
+            if (Raycast(b, b.Gun(), b.AimDir(), hc, hr, end)) {
+                b.cd.laserCd = Balance::LaserInterval(lv);
+                b.cd.laserTime = Balance::LaserDuration(lv) * b.perks->laserMul;
+                b.cd.laserTickCd = 0;
             } else {
-                cd.laserCd = 0.2f;
+                b.cd.laserCd = 0.2f;
             }
         }
         return;
     }
 
-    cd.laserTime -= dt;
-    cd.laserTickCd -= dt;
-    if (cd.laserTickCd > 0) return;
-    cd.laserTickCd = Balance::LaserTick;
+    b.cd.laserTime -= dt;
+    b.cd.laserTickCd -= dt;
+    if (b.cd.laserTickCd > 0) return;
+    b.cd.laserTickCd = Balance::LaserTick;
 
-    const float dmg = DamageFactor() * Balance::LaserTickDamage(lv);
+    const float dmg = DamageFactor(b) * Balance::LaserTickDamage(lv);
     const int beams = Balance::LaserBeams(lv);
-    const float y0 = GridY0();
+    const float y0 = b.GridY0();
     for (int i = 0; i < beams; i++) {
-        const float theta = LaserAngle(i);
+        const float theta = b.LaserAngle(i);
         const Vec2 d{Sin(theta), Cos(theta)};
-        const Vec2 p = Gun() + d * MuzzleDist();
+        const Vec2 p = b.Gun() + d * b.MuzzleDist();
 
-        for (int s = static_cast<int>(pools.spikes.size()) - 1; s >= 0; s--) {
-            if (s >= static_cast<int>(pools.spikes.size())) continue;
-            const Vec2 rel{pools.spikes[s].x - p.x, pools.spikes[s].y - p.y};
+        for (int s = static_cast<int>(b.pools.spikes.size()) - 1; s >= 0; s--) {
+            if (s >= static_cast<int>(b.pools.spikes.size())) continue;
+            const Vec2 rel{b.pools.spikes[s].x - p.x, b.pools.spikes[s].y - p.y};
             if (Vec2::Dot(rel, d) <= 0) continue;
             const float off = std::fabs(rel.x * d.y - rel.y * d.x);
-            if (off < pools.spikes[s].r + 0.8f) HitSpike(s, 2 * dmg);
+            if (off < b.pools.spikes[s].r + 0.8f) HitSpike(b, s, 2 * dmg);
         }
 
         const Vec2 side = Vec2{d.y, -d.x} * 0.7f;
@@ -129,44 +130,44 @@ void Battle::Laser(float dt) {
         Vec2 q = p;
         for (int k = 0; k < 200; k++) {
             q += d * 0.5f;
-            if (q.x < -1 || q.x > Balance::Cols + 1 || q.y > ViewTop + 1) break;
-            LaserTouch(q, y0, dmg, lastC);
+            if (q.x < -1 || q.x > Balance::Cols + 1 || q.y > b.ViewTop + 1) break;
+            LaserTouch(b, q, y0, dmg, lastC);
             if (lv >= 2) {
-                LaserTouch(q - side, y0, 0.6f * dmg, lastL);
-                LaserTouch(q + side, y0, 0.6f * dmg, lastR);
+                LaserTouch(b, q - side, y0, 0.6f * dmg, lastL);
+                LaserTouch(b, q + side, y0, 0.6f * dmg, lastR);
             }
         }
     }
 }
 
-void Battle::LaserTouch(Vec2 p, float y0, float dmg, int& last) {
-    const int c = FloorRow(p.x);
-    const int r = FloorRow(p.y - y0);
-    if (!L.InGrid(c, r)) return;
+void BattleRules::LaserTouch(Battle& b, Vec2 p, float y0, float dmg, int& last) {
+    const int c = Battle::FloorRow(p.x);
+    const int r = Battle::FloorRow(p.y - y0);
+    if (!b.L.InGrid(c, r)) return;
     const int idx = LevelData::Index(c, r);
     if (idx == last) return;
     last = idx;
-    if (L.kind[idx] == CellKind::Empty) return;
-    Damage(c, r, dmg);
-    if (rng.Next(3) == 0) Emit(FxType::Hit, p.x, p.y, 5, 1);
+    if (b.L.kind[idx] == CellKind::Empty) return;
+    Damage(b, c, r, dmg);
+    if (b.rng.Next(3) == 0) Emit(b, FxType::Hit, p.x, p.y, 5, 1);
 }
 
-void Battle::Missiles(float dt) {
-    const int lv = Level(*this, GateType::Missile);
+void BattleRules::Missiles(Battle& b, float dt) {
+    const int lv = Level(b, GateType::Missile);
     if (lv <= 0) return;
-    cd.missileCd -= dt * (overdrive > 0 ? 2.0f : 1.0f);
-    if (cd.missileCd > 0) return;
-    cd.missileCd = Balance::MissileInterval(lv);
+    b.cd.missileCd -= dt * (b.overdrive > 0 ? 2.0f : 1.0f);
+    if (b.cd.missileCd > 0) return;
+    b.cd.missileCd = Balance::MissileInterval(lv);
 
-    const int r0 = std::max(FirstVisibleRow(), RowAt(8.6f));
-    const int r1 = LastVisibleRow();
-    const int count = Balance::MissileCount(lv) + perks->missileAdd;
+    const int r0 = std::max(b.FirstVisibleRow(), b.RowAt(8.6f));
+    const int r1 = b.LastVisibleRow();
+    const int count = Balance::MissileCount(lv) + b.perks->missileAdd;
     for (int i = 0; i < count; i++) {
         int tc = -1, tr = -1;
         for (int t = 0; t < 14 && tc < 0; t++) {
-            const int col = rng.Next(Balance::Cols);
+            const int col = b.rng.Next(Balance::Cols);
             for (int r = r0; r <= r1; r++) {
-                if (!Occupied(col, r)) continue;
+                if (!b.Occupied(col, r)) continue;
                 tc = col;
                 tr = r + std::min(2, r1 - r);  // two rows deeper into the wall where there is room
                 break;
@@ -174,7 +175,7 @@ void Battle::Missiles(float dt) {
         }
         if (tc < 0) break;
 
-        const float u = static_cast<float>(rng.NextDouble());
+        const float u = static_cast<float>(b.rng.NextDouble());
         float e = 0.6f + 0.6f * u;
         if (i % 2 == 0) e = -e;
         Missile ms;
@@ -185,17 +186,17 @@ void Battle::Missiles(float dt) {
         ms.life = 0;
         ms.tc = tc;
         ms.tr = tr;
-        pools.missiles.push_back(ms);
-        Emit(FxType::MissileLaunch, 18, 7, 3);
+        b.pools.missiles.push_back(ms);
+        Emit(b, FxType::MissileLaunch, 18, 7, 3);
     }
 }
 
-void Battle::StepMissiles(float dt) {
-    const int lv = std::max(1, Level(*this, GateType::Missile));
-    for (int i = static_cast<int>(pools.missiles.size()) - 1; i >= 0; i--) {
-        Missile& m = pools.missiles[i];
+void BattleRules::StepMissiles(Battle& b, float dt) {
+    const int lv = std::max(1, Level(b, GateType::Missile));
+    for (int i = static_cast<int>(b.pools.missiles.size()) - 1; i >= 0; i--) {
+        Missile& m = b.pools.missiles[i];
         m.life += dt;
-        const Vec2 target{m.tc + 0.5f, GridY0() + m.tr + 0.5f};
+        const Vec2 target{m.tc + 0.5f, b.GridY0() + m.tr + 0.5f};
         const Vec2 desired = (target - Vec2{m.x, m.y}).Normalized() * 34;
         const float k = Clamp01(dt * (2.5f + 9 * m.life));
         m.vx += (desired.x - m.vx) * k;
@@ -204,31 +205,31 @@ void Battle::StepMissiles(float dt) {
         m.y += m.vy * dt;
 
         const bool boom = m.life > 2.5f || (Vec2{m.x, m.y} - target).SqrMagnitude() < 1.6f ||
-                          (m.life > 0.25f && Occupied(FloorRow(m.x), RowAt(m.y)));
+                          (m.life > 0.25f && b.Occupied(Battle::FloorRow(m.x), b.RowAt(m.y)));
         if (!boom) continue;
         const Missile gone = m;
-        pools.missiles.erase(pools.missiles.begin() + i);
-        Explode(gone.x, gone.y, Balance::MissileRadius(lv), DamageFactor() * Balance::MissileDamage(lv), false);
+        b.pools.missiles.erase(b.pools.missiles.begin() + i);
+        Explode(b, gone.x, gone.y, Balance::MissileRadius(lv), DamageFactor(b) * Balance::MissileDamage(lv), false);
     }
 }
 
-void Battle::Wingmen(float dt) {
-    const int n = WingCount();
+void BattleRules::Wingmen(Battle& b, float dt) {
+    const int n = b.WingCount();
     if (n == 0) return;
-    cd.wingCd -= dt;
-    if (cd.wingCd > 0) return;
+    b.cd.wingCd -= dt;
+    if (b.cd.wingCd > 0) return;
 
-    const int lv = Level(*this, GateType::Wingman);
-    const int k = cd.wingTurn % n;
-    cd.wingTurn++;
-    cd.wingCd = Balance::WingmanInterval(lv) / n;
-    const Vec2 pos = WingPos(k);
+    const int lv = Level(b, GateType::Wingman);
+    const int k = b.cd.wingTurn % n;
+    b.cd.wingTurn++;
+    b.cd.wingCd = Balance::WingmanInterval(lv) / n;
+    const Vec2 pos = b.WingPos(k);
 
-    Vec2 dir = AimDir();
+    Vec2 dir = b.AimDir();
     int best = -1;
     float bestD = std::numeric_limits<float>::infinity();
-    for (int s = 0; s < static_cast<int>(pools.spikes.size()); s++) {
-        const Spike& sp = pools.spikes[s];
+    for (int s = 0; s < static_cast<int>(b.pools.spikes.size()); s++) {
+        const Spike& sp = b.pools.spikes[s];
         if (sp.delay > 0 || sp.kind == 4 || sp.y > 37 || sp.y < pos.y + 1) continue;
         const float d = (Vec2{sp.x, sp.y} - pos).SqrMagnitude();
         if (d < bestD) {
@@ -237,18 +238,18 @@ void Battle::Wingmen(float dt) {
         }
     }
     if (best >= 0) {
-        dir = (Vec2{pools.spikes[best].x, pools.spikes[best].y} - pos).Normalized();
+        dir = (Vec2{b.pools.spikes[best].x, b.pools.spikes[best].y} - pos).Normalized();
     } else {
         const int xc = static_cast<int>(pos.x);
-        const int c0 = std::max(0, xc - 7), c1 = std::min(C - 1, xc + 7);
-        const int r1 = LastVisibleRow();
+        const int c0 = std::max(0, xc - 7), c1 = std::min(Battle::C - 1, xc + 7);
+        const int r1 = b.LastVisibleRow();
         bool found = false;
         Vec2 target;
-        for (int r = std::max(FirstVisibleRow(), RowAt(pos.y + 2)); r <= r1 && !found; r++) {
+        for (int r = std::max(b.FirstVisibleRow(), b.RowAt(pos.y + 2)); r <= r1 && !found; r++) {
             for (int c = c0; c <= c1; c++) {
                 const int i = LevelData::Index(c, r);
-                if (L.kind[i] == CellKind::Empty || Intangible(i)) continue;
-                const Vec2 at = CellCentre(c, r);
+                if (b.L.kind[i] == CellKind::Empty || Intangible(b, i)) continue;
+                const Vec2 at = b.CellCentre(c, r);
                 const float d = (at - pos).SqrMagnitude();
                 if (!found || d < bestD) {
                     bestD = d;
@@ -259,41 +260,41 @@ void Battle::Wingmen(float dt) {
         }
         if (found) dir = (target - pos).Normalized();
     }
-    cd.wingAim[k] = dir;
+    b.cd.wingAim[k] = dir;
 
-    if (pools.bulletCount >= Balance::MaxBullets) return;
+    if (b.pools.bulletCount >= Balance::MaxBullets) return;
     const Vec2 start = pos + dir * 1.2f;
     const Vec2 vel = dir * Balance::BulletSpeed;
-    pools.bullets[pools.bulletCount++] =
-        Bullet{start.x, start.y, vel.x, vel.y, (1 + 0.2f * lv) * DamageFactor(), 0, -1, false, true};
-    Emit(FxType::Muzzle, pos.x, pos.y, 1, -1);
+    b.pools.bullets[b.pools.bulletCount++] =
+        Bullet{start.x, start.y, vel.x, vel.y, (1 + 0.2f * lv) * DamageFactor(b), 0, -1, false, true};
+    Emit(b, FxType::Muzzle, pos.x, pos.y, 1, -1);
 }
 
-void Battle::Plasma(float dt) {
-    const int lv = Level(*this, GateType::Plasma);
+void BattleRules::Plasma(Battle& b, float dt) {
+    const int lv = Level(b, GateType::Plasma);
     if (lv <= 0) return;
-    cd.plasmaCd -= dt;
-    if (cd.plasmaCd > 0) return;
-    cd.plasmaCd = Balance::PlasmaInterval(lv);
+    b.cd.plasmaCd -= dt;
+    if (b.cd.plasmaCd > 0) return;
+    b.cd.plasmaCd = Balance::PlasmaInterval(lv);
 
-    const Vec2 muzzle = Gun() + AimDir() * MuzzleDist();
-    const Vec2 vel = AimDir() * Balance::PlasmaSpeed;
+    const Vec2 muzzle = b.Gun() + b.AimDir() * b.MuzzleDist();
+    const Vec2 vel = b.AimDir() * Balance::PlasmaSpeed;
     Orb o;
     o.x = muzzle.x;
     o.y = muzzle.y;
     o.vx = vel.x;
     o.vy = vel.y;
     o.r = Balance::PlasmaRadius(lv);
-    o.dmg = DamageFactor() * Balance::PlasmaDamage(lv);
+    o.dmg = DamageFactor(b) * Balance::PlasmaDamage(lv);
     o.tick = 0;
     o.life = 0;
-    pools.orbs.push_back(o);
-    Emit(FxType::MissileLaunch, muzzle.x, muzzle.y, 10);
+    b.pools.orbs.push_back(o);
+    Emit(b, FxType::MissileLaunch, muzzle.x, muzzle.y, 10);
 }
 
-void Battle::StepOrbs(float dt) {
-    for (int i = static_cast<int>(pools.orbs.size()) - 1; i >= 0; i--) {
-        Orb& o = pools.orbs[i];
+void BattleRules::StepOrbs(Battle& b, float dt) {
+    for (int i = static_cast<int>(b.pools.orbs.size()) - 1; i >= 0; i--) {
+        Orb& o = b.pools.orbs[i];
         o.life += dt;
         o.x += o.vx * dt;
         o.y += o.vy * dt;
@@ -304,8 +305,8 @@ void Battle::StepOrbs(float dt) {
         } else if (o.x > Balance::Cols - o.r / 2) {
             o.vx = -std::fabs(o.vx);
         }
-        if (o.life > 6 || o.y > ViewTop + 3) {
-            pools.orbs.erase(pools.orbs.begin() + i);
+        if (o.life > 6 || o.y > b.ViewTop + 3) {
+            b.pools.orbs.erase(b.pools.orbs.begin() + i);
             continue;
         }
         o.tick -= dt;
@@ -313,17 +314,19 @@ void Battle::StepOrbs(float dt) {
         o.tick = 0.1f;
 
         const Orb hit = o;
-        const int r0 = std::max(0, RowAt(hit.y - hit.r)), r1 = std::min(L.rows - 1, RowAt(hit.y + hit.r));
-        const int c0 = std::max(0, FloorRow(hit.x - hit.r)), c1 = std::min(C - 1, FloorRow(hit.x + hit.r));
+        const int r0 = std::max(0, b.RowAt(hit.y - hit.r)), r1 = std::min(b.L.rows - 1, b.RowAt(hit.y + hit.r));
+        const int c0 = std::max(0, Battle::FloorRow(hit.x - hit.r));
+        const int c1 = std::min(Battle::C - 1, Battle::FloorRow(hit.x + hit.r));
         for (int r = r0; r <= r1; r++) {
             for (int c = c0; c <= c1; c++) {
-                if (Vec2::Distance(CellCentre(c, r), {hit.x, hit.y}) <= hit.r) Damage(c, r, hit.dmg);
+                if (Vec2::Distance(b.CellCentre(c, r), {hit.x, hit.y}) <= hit.r) Damage(b, c, r, hit.dmg);
             }
         }
-        for (int s = static_cast<int>(pools.spikes.size()) - 1; s >= 0; s--) {
-            if (s >= static_cast<int>(pools.spikes.size())) continue;
-            if (Vec2::Distance({pools.spikes[s].x, pools.spikes[s].y}, {hit.x, hit.y}) < hit.r + pools.spikes[s].r) {
-                HitSpike(s, 2 * hit.dmg);
+        for (int s = static_cast<int>(b.pools.spikes.size()) - 1; s >= 0; s--) {
+            if (s >= static_cast<int>(b.pools.spikes.size())) continue;
+            const Spike& sp = b.pools.spikes[s];
+            if (Vec2::Distance({sp.x, sp.y}, {hit.x, hit.y}) < hit.r + sp.r) {
+                HitSpike(b, s, 2 * hit.dmg);
             }
         }
     }

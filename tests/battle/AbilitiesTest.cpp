@@ -4,6 +4,7 @@
 
 #include "battle/Balance.h"
 #include "battle/BattleFixture.h"
+#include "battle/BattleRules.h"
 
 namespace lumo {
 namespace {
@@ -66,11 +67,11 @@ TEST(Overdrive, PerkLengthensItAndTheReadyEventReturnsOnlyAfterIt) {
     b->carry.charge = 520;
     ASSERT_TRUE(b->TryOverdrive());
     EXPECT_FLOAT_EQ(b->overdrive, 8);
-    for (int c = 0; c < 10; c++) b->KillCell(c);
+    for (int c = 0; c < 10; c++) BattleRules::KillCell(*b, c);
     EXPECT_FLOAT_EQ(b->carry.charge, 0);
     b->overdrive = 0;
     b->carry.charge = 519.5f;
-    b->KillCell(10);
+    BattleRules::KillCell(*b, 10);
     EXPECT_EQ(CountFx(*b, FxType::Ready), 1);
 }
 
@@ -185,7 +186,7 @@ TEST(Orbital, SixStrikesLandLeftToRightAndCoverTheirColumnPlusTwo) {
     for (int k = 0; k < 200; k++) {
         t += 0.01f;
         b->fx.clear();
-        b->StepPending(0.01f);
+        BattleRules::StepPending(*b, 0.01f);
         for (const Fx& f : b->fx) {
             if (f.type == FxType::Orbital) landed.push_back({t, f.x});
         }
@@ -211,7 +212,7 @@ TEST(Revive, RefillsTheShieldPlaysOnAndClearsTheThreats) {
     PutData(L, 5, 0, 5);  // off the aim line: only the pulse reaches it
     auto b = MakeBattle(std::move(L), 10);
     b->pools.spikes.push_back(Put(18, 9, 0));
-    b->Hurt(50, 18, 7, Battle::HurtShard);
+    BattleRules::Hurt(*b, 50, 18, 7, Battle::HurtShard);
     b->Update(0.01f);
     ASSERT_EQ(b->state, BattleState::Lost);
     const float time = b->time;

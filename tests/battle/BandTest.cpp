@@ -7,6 +7,7 @@
 
 #include "battle/Balance.h"
 #include "battle/BossFixture.h"
+#include "battle/BattleRules.h"
 #include "levels/LevelGen.h"
 #include "shared/Log.h"
 
@@ -43,7 +44,7 @@ TEST(BandShift, BigBossPatrolsBetweenItsLimitsAndTurnsAtThem) {
     int lo = 0, hi = 0, turns = 0;
     int dir = b->boss.bossDir;
     for (int i = 0; i < 60 * 20; i++) {
-        b->Patrol(1 / 60.0f);
+        BattleRules::Patrol(*b, 1 / 60.0f);
         lo = std::min(lo, b->boss.bossApplied);
         hi = std::max(hi, b->boss.bossApplied);
         ASSERT_LE(std::abs(b->boss.bossApplied), b->L.bossSpan);
@@ -66,9 +67,9 @@ TEST(BandShift, BigBossPatrolsBetweenItsLimitsAndTurnsAtThem) {
 
 TEST(BandShift, ShiftFailsAtTheSpanAndAtAnOccupiedEdgeColumn) {
     auto b = Arrived(BigBand());
-    for (int i = 0; i < 5; i++) ASSERT_TRUE(b->ShiftBoss(1));
+    for (int i = 0; i < 5; i++) ASSERT_TRUE(BattleRules::ShiftBoss(*b, 1));
     const auto kinds = b->L.kind;
-    EXPECT_FALSE(b->ShiftBoss(1));
+    EXPECT_FALSE(BattleRules::ShiftBoss(*b, 1));
     EXPECT_EQ(b->L.kind, kinds);
     EXPECT_EQ(b->boss.bossApplied, 5);
 
@@ -79,12 +80,12 @@ TEST(BandShift, ShiftFailsAtTheSpanAndAtAnOccupiedEdgeColumn) {
     auto m = Arrived(std::move(L));
     m->boss.bossDir = 1;
     m->boss.bossX = 0.99f;
-    m->Patrol(0.01f);
+    BattleRules::Patrol(*m, 0.01f);
     EXPECT_EQ(m->boss.bossApplied, 0);
     EXPECT_EQ(m->boss.bossDir, -1);
     EXPECT_FLOAT_EQ(m->boss.bossX, 0);
     EXPECT_FLOAT_EQ(m->boss.bossShift, 0);
-    m->Patrol(0.5f);
+    BattleRules::Patrol(*m, 0.5f);
     EXPECT_EQ(m->boss.bossApplied, -1);
 }
 
@@ -97,7 +98,7 @@ TEST(BandShift, FastBossMutatorAndChapterSpeedThePatrolUp) {
         if (c.fast) L.mut = Mutator::FastBoss;
         auto b = Arrived(std::move(L));
         b->boss.bossDir = 1;
-        b->Patrol(0.1f);
+        BattleRules::Patrol(*b, 0.1f);
         EXPECT_NEAR(b->boss.bossX, c.speed * 0.1f, 1e-5) << c.chapter;
     }
 }
@@ -107,9 +108,9 @@ TEST(BandShift, ForcedShiftPushesCellsOffTheGrid) {
     PutData(L, 35, 2, 1);
     PutData(L, 10, 2, 1);
     auto b = MakeBattle(std::move(L));
-    EXPECT_FALSE(b->ShiftRows(2, 2, 0, 35, 1, false));
+    EXPECT_FALSE(BattleRules::ShiftRows(*b, 2, 2, 0, 35, 1, false));
     EXPECT_EQ(b->L.KindAt(10, 2), CellKind::Data);
-    EXPECT_TRUE(b->ShiftRows(-3, 2, 0, 35, 1, true));
+    EXPECT_TRUE(BattleRules::ShiftRows(*b, -3, 2, 0, 35, 1, true));
     EXPECT_EQ(b->L.KindAt(11, 2), CellKind::Data);
     EXPECT_EQ(b->L.KindAt(10, 2), CellKind::Empty);
     EXPECT_EQ(b->L.KindAt(35, 2), CellKind::Empty);
@@ -117,9 +118,9 @@ TEST(BandShift, ForcedShiftPushesCellsOffTheGrid) {
     EXPECT_EQ(b->remaining, Occupied(*b));
 
     // Columns outside the grid are clamped, not read.
-    EXPECT_TRUE(b->ShiftRows(2, 2, -4, 40, -1, true));
+    EXPECT_TRUE(BattleRules::ShiftRows(*b, 2, 2, -4, 40, -1, true));
     EXPECT_EQ(b->L.KindAt(10, 2), CellKind::Data);
-    EXPECT_FALSE(b->ShiftRows(2, 2, 30, 3, 1, true));
+    EXPECT_FALSE(BattleRules::ShiftRows(*b, 2, 2, 30, 3, 1, true));
 }
 
 TEST(BandGate, NoGateWhenSlabIdsRunOut) {
@@ -128,7 +129,7 @@ TEST(BandGate, NoGateWhenSlabIdsRunOut) {
     auto b = MakeBattle(std::move(L));
     std::string logged;
     Log::SetCapture([&](LogLevel, const std::string& line) { logged += line; });
-    b->DropGate(2, 2, GateType::Multi);
+    BattleRules::DropGate(*b, 2, 2, GateType::Multi);
     Log::SetCapture(nullptr);
     EXPECT_EQ(b->L.slabs.size(), static_cast<size_t>(UINT16_MAX) + 1);
     EXPECT_EQ(b->remaining, 0);
@@ -142,13 +143,13 @@ TEST(BandShift, DeadCoreCellsTravelWithTheirIdsAndRegrowWhereTheBossIsNow) {
     auto b = Arrived(std::move(L));
     Slab& a = *b->boss.cores[0];
     Destroy(*b, a);
-    for (int i = 0; i < 3; i++) ASSERT_TRUE(b->ShiftBoss(1));
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(BattleRules::ShiftBoss(*b, 1));
     EXPECT_EQ(a.x, 16);
     EXPECT_EQ(b->L.slab[LevelData::Index(16, 33)], a.id);
     EXPECT_EQ(b->L.slab[LevelData::Index(13, 33)], 0);
 
     a.timer = 0.01f;
-    b->BossUpdate(0.02f);
+    BattleRules::BossUpdate(*b, 0.02f);
     ASSERT_TRUE(a.alive);
     for (int c = 16; c <= 17; c++) {
         for (int r = 33; r <= 34; r++) EXPECT_EQ(b->L.KindAt(c, r), CellKind::Core) << c << "," << r;
@@ -159,12 +160,12 @@ TEST(BandShift, DeadCoreCellsTravelWithTheirIdsAndRegrowWhereTheBossIsNow) {
 
 TEST(BandShell, RebuildAfterAMoveRestoresTheHullWhereTheBossIsNow) {
     auto b = Arrived(BigBand());
-    b->Damage(6, BandRow, 1e6f);
-    b->Damage(7, BandRow, 1e6f);
+    BattleRules::Damage(*b, 6, BandRow, 1e6f);
+    BattleRules::Damage(*b, 7, BandRow, 1e6f);
     ASSERT_EQ(b->L.KindAt(6, BandRow), CellKind::Empty);
-    ASSERT_TRUE(b->ShiftBoss(-1));
-    ASSERT_TRUE(b->ShiftBoss(-1));
-    b->RebuildShell();
+    ASSERT_TRUE(BattleRules::ShiftBoss(*b, -1));
+    ASSERT_TRUE(BattleRules::ShiftBoss(*b, -1));
+    BattleRules::RebuildShell(*b);
     EXPECT_EQ(b->L.KindAt(4, BandRow), CellKind::Shell);
     EXPECT_EQ(b->L.KindAt(5, BandRow), CellKind::Shell);
     EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(4, BandRow)], b->boss.shellHp[6]);
@@ -187,9 +188,9 @@ TEST(BandShell, RebuildNeverWritesOverACoreOrAnOccupiedCell) {
     b->boss.shellKind[(33 - BandRow) * Battle::C + 13] = CellKind::Shell;
     b->boss.shellHp[(33 - BandRow) * Battle::C + 13] = 7;
     b->boss.shellKind[(32 - BandRow) * Battle::C + 20] = CellKind::Shell;
-    b->PutCell(20, 32, CellKind::Data, 3, 3);
-    b->Damage(12, BandRow, 1e6f);
-    b->RebuildShell();
+    BattleRules::PutCell(*b, 20, 32, CellKind::Data, 3, 3);
+    BattleRules::Damage(*b, 12, BandRow, 1e6f);
+    BattleRules::RebuildShell(*b);
     EXPECT_EQ(b->L.KindAt(13, 33), CellKind::Empty);
     EXPECT_EQ(b->L.slab[LevelData::Index(13, 33)], a.id) << "the dead core can still regrow in place";
     EXPECT_EQ(b->L.KindAt(20, 32), CellKind::Data);
@@ -203,7 +204,7 @@ TEST(BandShell, NothingToRebuildBeforeArrival) {
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = MakeBattle(std::move(L), 20);
     b->L.kind[LevelData::Index(12, BandRow)] = CellKind::Empty;
-    b->RebuildShell();
+    BattleRules::RebuildShell(*b);
     EXPECT_EQ(b->L.KindAt(12, BandRow), CellKind::Empty);
 }
 
@@ -217,7 +218,7 @@ TEST(BandGate, DropGateReplacesCellsAndKeepsRemainingConsistent) {
     b->lowRow = 25;
     const int before = b->remaining;
     const size_t slabs = b->L.slabs.size();
-    b->DropGate(2, 21, GateType::Laser);
+    BattleRules::DropGate(*b, 2, 21, GateType::Laser);
     ASSERT_EQ(b->L.slabs.size(), slabs + 1);
     const Slab& g = b->L.slabs.back();
     EXPECT_EQ(g.id, static_cast<int>(slabs));
@@ -234,7 +235,7 @@ TEST(BandGate, DropGateReplacesCellsAndKeepsRemainingConsistent) {
     EXPECT_EQ(b->lowRow, 21);
 
     // Breaking it grants the power and empties all 52 cells.
-    b->Damage(8, 22, 1e6f);
+    BattleRules::Damage(*b, 8, 22, 1e6f);
     EXPECT_EQ(b->carry.power[static_cast<int>(GateType::Laser)], 1);
     EXPECT_EQ(b->remaining, before - 2);
     EXPECT_EQ(b->remaining, Occupied(*b));
@@ -267,7 +268,7 @@ TEST(BandRotor, TwelveCellGapTravelsAroundTheCoreAndNeverTouchesIt) {
     ASSERT_EQ(distinct.size(), 28u);
 
     for (int tick = 1; tick <= 30; tick++) {
-        b->Rotor(0.22f, 1);
+        BattleRules::Rotor(*b, 0.22f, 1);
         ASSERT_EQ(b->boss.rotorPos, tick % 28);
         for (int i = 0; i < 28; i++) {
             const bool gap = (28 + i - b->boss.rotorPos) % 28 < 12;
@@ -290,16 +291,16 @@ TEST(BandRotor, TwelveCellGapTravelsAroundTheCoreAndNeverTouchesIt) {
 
 TEST(BandRotor, TicksAtTheAttackRateAndStopsWithTheCore) {
     auto b = RotorBoss();
-    b->Rotor(0.01f, 1);
+    BattleRules::Rotor(*b, 0.01f, 1);
     EXPECT_EQ(b->boss.rotorPos, 1);
-    b->Rotor(0.1f, 2);  // 0.22 - 0.2
+    BattleRules::Rotor(*b, 0.1f, 2);  // 0.22 - 0.2
     EXPECT_EQ(b->boss.rotorPos, 1);
-    b->Rotor(0.011f, 2);
+    BattleRules::Rotor(*b, 0.011f, 2);
     EXPECT_EQ(b->boss.rotorPos, 2);
 
     b->boss.core->alive = false;
     b->boss.rotorT = 0;
-    b->Rotor(1, 1);
+    BattleRules::Rotor(*b, 1, 1);
     EXPECT_EQ(b->boss.rotorPos, 2);
 }
 
@@ -308,7 +309,7 @@ TEST(BandMason, LaysAWallUnderTheBossAndStacksTheNextOneBelow) {
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     PutData(L, 15, BandRow - 1, 9);
     auto b = Arrived(std::move(L));
-    b->Mason(0.01f, 1);
+    BattleRules::Mason(*b, 0.01f, 1);
     const int n = BandRow - 1;
     for (int c = 14; c <= 21; c++) {
         EXPECT_EQ(b->L.KindAt(c, n), CellKind::Data) << c;
@@ -325,7 +326,7 @@ TEST(BandMason, LaysAWallUnderTheBossAndStacksTheNextOneBelow) {
     EXPECT_FLOAT_EQ(b->boss.masonT, 1.1f);
     EXPECT_EQ(b->remaining, Occupied(*b));
 
-    b->Mason(0.55f, 2);
+    BattleRules::Mason(*b, 0.55f, 2);
     EXPECT_EQ(b->L.KindAt(18, n - 1), CellKind::Data);
 }
 
@@ -338,7 +339,7 @@ TEST(BandMason, ColumnRoundsHalvesToEvenAndStaysInBounds) {
         auto b = Arrived(std::move(L));
         b->boss.bossApplied = c.applied;
         b->boss.bossShift = c.shift;
-        b->Mason(0.01f, 1);
+        BattleRules::Mason(*b, 0.01f, 1);
         EXPECT_EQ(b->L.KindAt(c.column + 3, BandRow - 1), CellKind::Data) << c.applied << " " << c.shift;
         EXPECT_EQ(b->L.KindAt(c.column + 4, BandRow - 1), CellKind::Empty);
         EXPECT_EQ(b->L.KindAt(c.column - 4, BandRow - 1), CellKind::Data);
@@ -351,9 +352,9 @@ TEST(BandMason, StopsWhenTheColumnIsFilledDownToTheTurret) {
     for (int r = 2; r < BandRow; r++) PutData(L, 18, r, 5);
     auto b = MakeBattle(std::move(L), 1);  // row 1's bottom at y 2, below the turret's base
     b->boss.bossHover = true;
-    b->BossArrive();
+    BattleRules::BossArrive(*b);
     const int before = b->remaining;
-    b->Mason(0.01f, 1);
+    BattleRules::Mason(*b, 0.01f, 1);
     EXPECT_EQ(b->remaining, before);
     EXPECT_EQ(CountFx(*b, FxType::Warn), 0);
     EXPECT_EQ(b->L.KindAt(17, 1), CellKind::Empty);
@@ -367,10 +368,10 @@ TEST(BandBlink, GoesOutThenJumpsAndBouncesAtTheBandLimit) {
         auto b = Arrived(std::move(L));
 
         b->boss.blinkT = 3.15f;
-        b->Blink(0.05f);
+        BattleRules::Blink(*b, 0.05f);
         ASSERT_TRUE(b->boss.bossBlink);
         EXPECT_EQ(CountFx(*b, FxType::Swap), 1);
-        EXPECT_FALSE(b->Damage(17, 33, 10)) << "the blinking band cannot be hit";
+        EXPECT_FALSE(BattleRules::Damage(*b, 17, 33, 10)) << "the blinking band cannot be hit";
         EXPECT_FLOAT_EQ(b->boss.core->hp, 100);
 
         // Predict the jump from the same draws, then start one column short of the limit in
@@ -379,11 +380,11 @@ TEST(BandBlink, GoesOutThenJumpsAndBouncesAtTheBandLimit) {
         const int k = 4 + copy.Next(6);
         const int dir = copy.Next(2) == 1 ? -1 : 1;
         const int span = b->L.bossSpan;
-        for (int i = 0; i < span - 1; i++) ASSERT_TRUE(b->ShiftBoss(dir));
+        for (int i = 0; i < span - 1; i++) ASSERT_TRUE(BattleRules::ShiftBoss(*b, dir));
 
         b->boss.blinkT = 4.96f;
         b->fx.clear();
-        b->Blink(0.05f);
+        BattleRules::Blink(*b, 0.05f);
         EXPECT_FALSE(b->boss.bossBlink);
         EXPECT_FLOAT_EQ(b->boss.blinkT, 0);
         EXPECT_EQ(b->boss.bossApplied, dir * (span - k + 1)) << "k " << k << " dir " << dir;
@@ -402,7 +403,7 @@ TEST(BandBlink, PatrolPausesWhileBlinking) {
     auto b = Arrived(std::move(L));
     b->boss.bossBlink = true;
     b->boss.blinkT = 3.5f;
-    b->BossUpdate(0.05f);
+    BattleRules::BossUpdate(*b, 0.05f);
     EXPECT_FLOAT_EQ(b->boss.bossX, 0);
 }
 

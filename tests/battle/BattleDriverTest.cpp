@@ -6,6 +6,7 @@
 #include "battle/AutoPilot.h"
 #include "battle/BattleDriver.h"
 #include "battle/BattleFixture.h"
+#include "battle/BattleRules.h"
 #include "levels/LevelGen.h"
 
 namespace lumo {
@@ -31,13 +32,13 @@ TEST(BattleDriver, CapsTheStepAndSkipsAPausedFrame) {
 TEST(BattleDriver, HandsEveryEventOverInOrderAndClearsThem) {
     auto b = MakeBattle(EmptyLevel());
     BattleDriver d(*b);
-    b->Emit(FxType::Coin, 1, 2);
-    b->Emit(FxType::Zap, 3, 4);
+    BattleRules::Emit(*b, FxType::Coin, 1, 2);
+    BattleRules::Emit(*b, FxType::Zap, 3, 4);
     std::vector<FxType> seen;
     // A paused frame still drains; an event added by a handler is handled in the same drain.
     d.Step(0, [&](const Fx& f) {
         seen.push_back(f.type);
-        if (f.type == FxType::Coin) b->Emit(FxType::Win, 0, 0);
+        if (f.type == FxType::Coin) BattleRules::Emit(*b, FxType::Win, 0, 0);
     });
     EXPECT_EQ(seen, (std::vector<FxType>{FxType::Coin, FxType::Zap, FxType::Win}));
     EXPECT_TRUE(b->fx.empty());

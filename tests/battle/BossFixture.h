@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/BattleFixture.h"
+#include "battle/BattleRules.h"
 
 namespace lumo::testing {
 
@@ -33,7 +34,7 @@ inline std::unique_ptr<Battle> Arrived(LevelData L) {
     const float hover = L.big ? 35.0f : 39.0f;
     auto b = MakeBattle(std::move(L), hover - BandRow);
     b->boss.bossHover = true;
-    b->BossArrive();
+    BattleRules::BossArrive(*b);
     b->fx.clear();
     return b;
 }
@@ -41,7 +42,7 @@ inline std::unique_ptr<Battle> Arrived(LevelData L) {
 inline Slab& Core(Battle& b, int k = 0) { return *b.boss.cores[k]; }
 
 // Destroys a core or generator by damaging one of its cells (stun and freeze do not matter).
-inline void Destroy(Battle& b, const Slab& s) { b.Damage(s.x, s.y, 1e9f); }
+inline void Destroy(Battle& b, const Slab& s) { BattleRules::Damage(b, s.x, s.y, 1e9f); }
 
 // Cells that are not empty: what `remaining` must equal.
 inline int Occupied(const Battle& b) {

@@ -5,6 +5,7 @@
 
 #include "battle/Balance.h"
 #include "battle/BossFixture.h"
+#include "battle/BattleRules.h"
 #include "levels/LevelGen.h"
 #include "shared/MathUtil.h"
 
@@ -54,8 +55,8 @@ TEST(BossArrival, BandDeflectsEveryHitBeforeArrival) {
         ASSERT_GE(coreCell, 0);
         const float shellHp = b.L.hp[shell];
 
-        EXPECT_TRUE(b.Damage(coreCell % Battle::C, coreCell / Battle::C, 50));
-        EXPECT_TRUE(b.Damage(shell % Battle::C, shell / Battle::C, 50));
+        EXPECT_TRUE(BattleRules::Damage(b, coreCell % Battle::C, coreCell / Battle::C, 50));
+        EXPECT_TRUE(BattleRules::Damage(b, shell % Battle::C, shell / Battle::C, 50));
         EXPECT_FLOAT_EQ(core.hp, coreHp);
         EXPECT_FLOAT_EQ(b.L.hp[shell], shellHp);
         EXPECT_EQ(CountFx(b, FxType::Deflect), 1) << "one deflect event per step";
@@ -66,7 +67,7 @@ TEST(BossArrival, BandDeflectsEveryHitBeforeArrival) {
         b.pools.bullets[0] = Bullet{c + 0.5f, b.GridY0() + r - 0.2f, 0, 62, 50, 0, -1, false, false};
         b.pools.bulletCount = 1;
         b.deflectFx = false;
-        b.StepBullets(0.01f);
+        BattleRules::StepBullets(b, 0.01f);
         EXPECT_EQ(b.pools.bulletCount, 0);
         EXPECT_FLOAT_EQ(b.L.hp[shell], shellHp);
     }
@@ -120,7 +121,7 @@ TEST(BossPhases, ThresholdsFollowTheCoresRemainingShare) {
         AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
         auto b = Arrived(std::move(L));
         b->boss.core->hp = c.share * b->boss.core->maxHp;
-        b->BossUpdate(0.01f);
+        BattleRules::BossUpdate(*b, 0.01f);
         EXPECT_EQ(b->boss.bossPhase, c.phase) << c.phases << " phases at " << c.share;
         EXPECT_EQ(CountFx(*b, FxType::PhaseShift), c.phase > 0 ? 1 : 0);
     }
@@ -130,8 +131,8 @@ TEST(BossPhases, BigHitSkipsAPhaseAndPhasesNeverGoBack) {
     LevelData L = BossLevel({Mod::None, Mod::None, Mod::None});
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    b->Damage(17, 33, 75);
-    b->BossUpdate(0.01f);
+    BattleRules::Damage(*b, 17, 33, 75);
+    BattleRules::BossUpdate(*b, 0.01f);
     EXPECT_EQ(b->boss.bossPhase, 2);
     ASSERT_EQ(CountFx(*b, FxType::PhaseShift), 1);
     EXPECT_FLOAT_EQ(Last(*b, FxType::PhaseShift)->a, 2);
@@ -139,7 +140,7 @@ TEST(BossPhases, BigHitSkipsAPhaseAndPhasesNeverGoBack) {
 
     b->boss.core->hp = b->boss.core->maxHp;
     b->fx.clear();
-    b->BossUpdate(0.01f);
+    BattleRules::BossUpdate(*b, 0.01f);
     EXPECT_EQ(b->boss.bossPhase, 2);
     EXPECT_EQ(CountFx(*b, FxType::PhaseShift), 0);
 }
@@ -148,16 +149,16 @@ TEST(BossPhases, PhaseChangeClearsShardsResetsTimersAndRestoresTheHull) {
     LevelData L = BossLevel({Mod::Spikes, Mod::Spikes});
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    b->AddShard(0, 10, 20, {}, 1, 1, 1, 0, 3, 0);
-    b->AddShard(5, 12, 22, {}, 1, 1, 1, 0, 6, 0);
-    b->Damage(12, BandRow, 1e6f);  // a hull cell
+    BattleRules::AddShard(*b, 0, 10, 20, {}, 1, 1, 1, 0, 3, 0);
+    BattleRules::AddShard(*b, 5, 12, 22, {}, 1, 1, 1, 0, 6, 0);
+    BattleRules::Damage(*b, 12, BandRow, 1e6f);  // a hull cell
     ASSERT_EQ(b->L.KindAt(12, BandRow), CellKind::Empty);
     const int before = b->remaining;
     b->boss.tSpike = 0.4f;
     b->boss.bossBlink = true;
     b->fx.clear();
 
-    b->NextPhase(1);
+    BattleRules::NextPhase(*b, 1);
     EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_EQ(CountFx(*b, FxType::SpikeDeath), 2);
     EXPECT_FLOAT_EQ(b->fx.front().a, 0) << "shards cleared by a phase pay nothing";
@@ -191,7 +192,7 @@ TEST(BossPhases, BigBossDropsTwoDifferentGatesItCanStillUse) {
             b->carry.power[g] = 5;
             maxed++;
         }
-        b->NextPhase(1);
+        BattleRules::NextPhase(*b, 1);
         if (!c.drops) {
             EXPECT_EQ(b->L.slabs.size(), 2u);
             continue;
@@ -225,7 +226,7 @@ TEST(BossPhases, GeneratedBigBossHalfDownChangesPhaseAndDropsGates) {
         // Take every core to just under half its hit points.
         for (Slab* c : b.boss.cores) c->hp = c->maxHp * 0.499f;
         b.fx.clear();
-        b.BossUpdate(1 / 60.0f);
+        BattleRules::BossUpdate(b, 1 / 60.0f);
         EXPECT_EQ(b.boss.bossPhase, 1) << level;
         EXPECT_EQ(CountFx(b, FxType::PhaseShift), 1);
         if (b.L.bossRow - 9 > 0) {
@@ -242,7 +243,7 @@ TEST(BossPhases, NoGatesWhileASlamIsUnderWay) {
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
     b->boss.slamming = true;
-    b->NextPhase(1);
+    BattleRules::NextPhase(*b, 1);
     EXPECT_EQ(b->L.slabs.size(), 2u);
 }
 
@@ -256,28 +257,28 @@ TEST(BossTwin, OnlyTheOpenCoreTakesDamageAndTheCoresSwapEveryFiveSeconds) {
     Slab& c1 = *b->boss.cores[1];
     ASSERT_EQ(b->boss.twinOpen, &a);
 
-    b->Damage(c1.x, c1.y, 10);
+    BattleRules::Damage(*b, c1.x, c1.y, 10);
     EXPECT_FLOAT_EQ(c1.hp, 100);
     EXPECT_EQ(CountFx(*b, FxType::Deflect), 1);
-    b->Damage(a.x, a.y, 10);
+    BattleRules::Damage(*b, a.x, a.y, 10);
     EXPECT_FLOAT_EQ(a.hp, 90);
 
-    for (int i = 0; i < 19; i++) b->BossUpdate(0.25f);
+    for (int i = 0; i < 19; i++) BattleRules::BossUpdate(*b, 0.25f);
     EXPECT_EQ(b->boss.twinOpen, &a);
     b->fx.clear();
-    b->BossUpdate(0.25f);
+    BattleRules::BossUpdate(*b, 0.25f);
     ASSERT_EQ(b->boss.twinOpen, &c1);
     ASSERT_EQ(CountFx(*b, FxType::Swap), 1);
     EXPECT_FLOAT_EQ(b->fx.back().x, b->SlabCentre(c1).x);
     b->deflectFx = false;
-    b->Damage(a.x, a.y, 10);
+    BattleRules::Damage(*b, a.x, a.y, 10);
     EXPECT_FLOAT_EQ(a.hp, 90) << "the closed core deflects";
 
     // Destroying the open core opens the first living core at once.
     Destroy(*b, c1);
     EXPECT_FALSE(c1.alive);
     EXPECT_EQ(b->boss.twinOpen, &a);
-    b->Damage(a.x, a.y, 10);
+    BattleRules::Damage(*b, a.x, a.y, 10);
     EXPECT_FLOAT_EQ(a.hp, 80);
 }
 
@@ -291,10 +292,10 @@ TEST(BossTwin, SwapSkipsDeadCoresAndWraps) {
     Destroy(*b, *b->boss.cores[1]);
     EXPECT_EQ(b->boss.twinOpen, b->boss.cores[0]);
     b->boss.twinT = 5;
-    b->BossUpdate(0.01f);
+    BattleRules::BossUpdate(*b, 0.01f);
     EXPECT_EQ(b->boss.twinOpen, b->boss.cores[2]);
     b->boss.twinT = 5;
-    b->BossUpdate(0.01f);
+    BattleRules::BossUpdate(*b, 0.01f);
     EXPECT_EQ(b->boss.twinOpen, b->boss.cores[0]);
 }
 
@@ -309,11 +310,11 @@ TEST(BossGuard, CoresDeflectUntilTheGuardsFallAndTheGuardsReturnAfterTenSeconds)
     Slab& g1 = *b->boss.guards[0];
     Slab& g2 = *b->boss.guards[1];
 
-    b->Damage(17, 33, 10);
+    BattleRules::Damage(*b, 17, 33, 10);
     EXPECT_FLOAT_EQ(core.hp, 100);
     Destroy(*b, g1);
     EXPECT_FLOAT_EQ(b->boss.guardDown, 0) << "one guard still stands";
-    b->Damage(17, 33, 10);
+    BattleRules::Damage(*b, 17, 33, 10);
     EXPECT_FLOAT_EQ(core.hp, 100);
 
     const int64_t score = b->carry.score;
@@ -324,13 +325,13 @@ TEST(BossGuard, CoresDeflectUntilTheGuardsFallAndTheGuardsReturnAfterTenSeconds)
     EXPECT_EQ(CountFx(*b, FxType::GenBreak), 1);
     ASSERT_NE(Last(*b, FxType::Interrupt), nullptr);
     EXPECT_EQ(Last(*b, FxType::Interrupt)->tint, 9);
-    b->Damage(17, 33, 10);
+    BattleRules::Damage(*b, 17, 33, 10);
     EXPECT_FLOAT_EQ(core.hp, 90);
 
-    for (int i = 0; i < 39; i++) b->BossUpdate(0.25f);
+    for (int i = 0; i < 39; i++) BattleRules::BossUpdate(*b, 0.25f);
     EXPECT_FALSE(g1.alive);
     b->fx.clear();
-    b->BossUpdate(0.25f);
+    BattleRules::BossUpdate(*b, 0.25f);
     EXPECT_TRUE(g1.alive);
     EXPECT_TRUE(g2.alive);
     EXPECT_FLOAT_EQ(g1.hp, g1.maxHp);
@@ -339,7 +340,7 @@ TEST(BossGuard, CoresDeflectUntilTheGuardsFallAndTheGuardsReturnAfterTenSeconds)
     EXPECT_EQ(b->L.tint[LevelData::Index(21, 35)], 9);
     EXPECT_EQ(b->remaining, Occupied(*b));
     b->deflectFx = false;
-    b->Damage(17, 33, 10);
+    BattleRules::Damage(*b, 17, 33, 10);
     EXPECT_FLOAT_EQ(core.hp, 90) << "guarded again";
 }
 
@@ -358,9 +359,9 @@ TEST(BossRegrow, ADestroyedCoreComesBackOnceWithHalfItsHp) {
     ASSERT_NE(Last(*b, FxType::Explosion), nullptr);
     EXPECT_FLOAT_EQ(Last(*b, FxType::Explosion)->a, 5);
 
-    for (int i = 0; i < 47; i++) b->BossUpdate(0.25f);
+    for (int i = 0; i < 47; i++) BattleRules::BossUpdate(*b, 0.25f);
     EXPECT_FALSE(a.alive);
-    b->BossUpdate(0.25f);
+    BattleRules::BossUpdate(*b, 0.25f);
     ASSERT_TRUE(a.alive);
     EXPECT_FLOAT_EQ(a.hp, 50);
     EXPECT_EQ(b->L.KindAt(13, 33), CellKind::Core);
@@ -368,7 +369,7 @@ TEST(BossRegrow, ADestroyedCoreComesBackOnceWithHalfItsHp) {
     EXPECT_EQ(b->remaining, Occupied(*b));
 
     Destroy(*b, a);
-    for (int i = 0; i < 60; i++) b->BossUpdate(0.25f);
+    for (int i = 0; i < 60; i++) BattleRules::BossUpdate(*b, 0.25f);
     EXPECT_FALSE(a.alive) << "only once";
 }
 
@@ -378,7 +379,7 @@ TEST(BossRegrow, TheLastCoreWinsEvenWhileAnotherWaitsToRegrow) {
     AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
     Destroy(*b, *b->boss.cores[0]);
-    b->BossUpdate(1);
+    BattleRules::BossUpdate(*b, 1);
     Destroy(*b, *b->boss.cores[1]);
     EXPECT_TRUE(b->bossDying);
     EXPECT_FLOAT_EQ(b->endTimer, 2.6f);
@@ -391,7 +392,7 @@ TEST(BossRegrow, RegrowTimerOnlyRunsInARegrowPhase) {
     AddSlab(L, 21, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
     Destroy(*b, *b->boss.cores[0]);
-    for (int i = 0; i < 60; i++) b->BossUpdate(0.25f);
+    for (int i = 0; i < 60; i++) BattleRules::BossUpdate(*b, 0.25f);
     EXPECT_FALSE(b->boss.cores[0]->alive);
     EXPECT_FLOAT_EQ(b->boss.cores[0]->timer, Balance::RegrowTime);
 }
@@ -406,14 +407,14 @@ TEST(BossCharge, TheChargeOrbWaitsWhileAnotherExists) {
     orb.delay = 2;
     b->pools.spikes.push_back(orb);
     b->boss.tCharge = 0.001f;
-    b->BossUpdate(0.05f);
+    BattleRules::BossUpdate(*b, 0.05f);
     EXPECT_EQ(b->pools.spikes.size(), 1u);
     EXPECT_LE(b->boss.tCharge, 0);
 
-    b->HitSpike(0, 5);  // shot down: the boss is stunned
+    BattleRules::HitSpike(*b, 0, 5);  // shot down: the boss is stunned
     EXPECT_FLOAT_EQ(b->boss.stun, Balance::StunTime);
     b->boss.stun = 0;
-    b->BossUpdate(0.05f);
+    BattleRules::BossUpdate(*b, 0.05f);
     ASSERT_EQ(b->pools.spikes.size(), 1u);
     const Spike& s = b->pools.spikes[0];
     EXPECT_EQ(s.kind, 4);
@@ -428,10 +429,10 @@ TEST(BossCharge, AFullShardCapRetriesAfterOneSecond) {
     LevelData L = BossLevel({Mod::Charge});
     AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
     auto b = Arrived(std::move(L));
-    while (b->AddShard(0, 5, 60, {}, 1, 1, 1, 5, 6, 0)) {
+    while (BattleRules::AddShard(*b, 0, 5, 60, {}, 1, 1, 1, 5, 6, 0)) {
     }
     b->boss.tCharge = 0.001f;
-    b->BossUpdate(0.05f);
+    BattleRules::BossUpdate(*b, 0.05f);
     EXPECT_FLOAT_EQ(b->boss.tCharge, 1);
 }
 
@@ -442,17 +443,17 @@ TEST(BossSlam, APushedBackSlamStunsAndALandedSlamCostsFourShield) {
         AddSlab(L, 17, 33, 2, 2, CellKind::Core, 100);
         auto b = Arrived(std::move(L));
         b->boss.tSlam = 0.001f;
-        b->BossUpdate(0.05f);
+        BattleRules::BossUpdate(*b, 0.05f);
         ASSERT_EQ(b->boss.slamState, 1);
         EXPECT_TRUE(b->boss.slamming);
         ASSERT_NE(Last(*b, FxType::Warn), nullptr);
         EXPECT_FLOAT_EQ(Last(*b, FxType::Warn)->a, 1);
 
-        b->Damage(17, 33, c.dealt);
+        BattleRules::Damage(*b, 17, 33, c.dealt);
         const float shield = b->carry.shield;
         const float scroll = b->scroll;
         b->fx.clear();
-        EXPECT_TRUE(b->BossVertical(0.05f));
+        EXPECT_TRUE(BattleRules::BossVertical(*b, 0.05f));
         if (c.pushed) {
             EXPECT_EQ(b->boss.slamState, 2);
             EXPECT_FLOAT_EQ(b->boss.stun, 1.5f);
@@ -463,7 +464,7 @@ TEST(BossSlam, APushedBackSlamStunsAndALandedSlamCostsFourShield) {
             EXPECT_EQ(b->boss.slamState, 1);
             EXPECT_FLOAT_EQ(b->scroll, scroll + 9 * 0.05f);
             int steps = 0;
-            while (b->boss.slamState == 1 && steps++ < 500) b->BossVertical(0.05f);
+            while (b->boss.slamState == 1 && steps++ < 500) BattleRules::BossVertical(*b, 0.05f);
             ASSERT_EQ(b->boss.slamState, 2);
             EXPECT_FLOAT_EQ(b->carry.shield, shield - 4);
             ASSERT_EQ(CountFx(*b, FxType::Shock), 1);
@@ -475,7 +476,7 @@ TEST(BossSlam, APushedBackSlamStunsAndALandedSlamCostsFourShield) {
         }
         // Returning: back up to the hover height, then the next slam waits 13.
         int steps = 0;
-        while (b->boss.slamming && steps++ < 1000) b->BossVertical(0.05f);
+        while (b->boss.slamming && steps++ < 1000) BattleRules::BossVertical(*b, 0.05f);
         EXPECT_FALSE(b->boss.slamming);
         EXPECT_EQ(b->boss.slamState, 0);
         EXPECT_GE(b->GridY0() + BandRow, b->boss.hoverY);
@@ -502,19 +503,19 @@ TEST(BossUpdate, StunAndFreezePauseMovementAndAttacks) {
     auto b = Arrived(std::move(L));
     b->boss.stun = 0.5f;
     const float tSpike = b->boss.tSpike;
-    b->BossUpdate(0.1f);
+    BattleRules::BossUpdate(*b, 0.1f);
     EXPECT_FLOAT_EQ(b->boss.bossX, 0);
     EXPECT_FLOAT_EQ(b->boss.tSpike, tSpike);
     EXPECT_FLOAT_EQ(b->boss.stun, 0.4f);
 
     b->boss.stun = 0;
     b->freeze = 1;
-    b->BossUpdate(0.1f);
+    BattleRules::BossUpdate(*b, 0.1f);
     EXPECT_FLOAT_EQ(b->boss.bossX, 0);
     EXPECT_FLOAT_EQ(b->boss.tSpike, tSpike);
 
     b->freeze = 0;
-    b->BossUpdate(0.1f);
+    BattleRules::BossUpdate(*b, 0.1f);
     EXPECT_NE(b->boss.bossX, 0);
     EXPECT_LT(b->boss.tSpike, tSpike);
 }
@@ -531,7 +532,7 @@ TEST(BossUpdate, AttackRateGrowsWithDamageAndEnrage) {
         auto b = Arrived(std::move(L));
         b->boss.core->hp = c.share * 100;
         b->boss.bossTime = c.bossTime;
-        b->BossUpdate(0.05f);
+        BattleRules::BossUpdate(*b, 0.05f);
         EXPECT_NEAR(b->boss.tSpike, 2.5f - b->Threat() * c.mul * 0.05f, 1e-5) << c.share << " " << c.bossTime;
     }
 }
@@ -543,7 +544,7 @@ TEST(BossUpdate, SpikeVolleysDoubleOnceTheBossIsHalfDown) {
         auto b = Arrived(std::move(L));
         b->boss.core->hp = share * 100;
         b->boss.tSpike = 0.001f;
-        b->BossUpdate(0.05f);
+        BattleRules::BossUpdate(*b, 0.05f);
         EXPECT_EQ(b->boss.volley, share < 0.5f ? 2 : 1);
         EXPECT_FLOAT_EQ(b->boss.tSpike, 2);
     }

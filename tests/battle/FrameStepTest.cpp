@@ -5,6 +5,7 @@
 
 #include "battle/Balance.h"
 #include "battle/BattleFixture.h"
+#include "battle/BattleRules.h"
 #include "levels/LevelGen.h"
 
 namespace lumo {
@@ -155,9 +156,9 @@ TEST(FrameStep, HeatCoolsAndLeavesTheHotList) {
     PutData(L, 4, 3, 10);
     L.slabs.emplace_back();
     auto b = MakeBattle(std::move(L), 10);
-    b->Damage(3, 3, 1);
-    b->Damage(4, 3, 1);
-    b->Damage(3, 3, 1);
+    BattleRules::Damage(*b, 3, 3, 1);
+    BattleRules::Damage(*b, 4, 3, 1);
+    BattleRules::Damage(*b, 3, 3, 1);
     EXPECT_EQ(b->hot.size(), 2u);
     b->L.slabs[1].heat = 1;
     b->Update(0.1f);
@@ -173,13 +174,13 @@ TEST(Scroll, FastApproachThenNormalSpeed) {
     L.speed = 2;
     for (int c = 0; c < 36; c++) PutData(L, c, 0, 100);
     Battle b(std::move(L), {});
-    b.Scroll(0.1f);  // row 0 at y 79: far up, 3.5 x
+    BattleRules::Scroll(b, 0.1f);  // row 0 at y 79: far up, 3.5 x
     EXPECT_FLOAT_EQ(b.scroll, 0.7f);
     b.scroll = 79 - 40;  // row 0 at y 40
-    b.Scroll(0.1f);
+    BattleRules::Scroll(b, 0.1f);
     EXPECT_FLOAT_EQ(b.scroll, 39.2f);
     b.overdrive = 1;
-    b.Scroll(0.1f);
+    BattleRules::Scroll(b, 0.1f);
     EXPECT_FLOAT_EQ(b.scroll, 39.2f + 2 * 0.35f * 0.1f);
 }
 
@@ -195,7 +196,7 @@ TEST(Scroll, StandsStillDuringFreezeAndBossDeath) {
     b->freeze = 0;
     b->bossDying = true;
     b->endTimer = 10;
-    b->Scroll(0.05f);
+    BattleRules::Scroll(*b, 0.05f);
     EXPECT_FLOAT_EQ(b->scroll, before);
 }
 
@@ -204,10 +205,10 @@ TEST(Scroll, LowRowSkipsPassedAndEmptyRowsButNeverPassesRows) {
     L.speed = 3;
     PutData(L, 0, 2, 1);
     auto b = MakeBattle(std::move(L), 20);
-    b->Scroll(0.01f);
+    BattleRules::Scroll(*b, 0.01f);
     EXPECT_EQ(b->lowRow, 2);
     b->scroll += 100;  // everything has passed the turret
-    for (int i = 0; i < 5; i++) b->Scroll(0.01f);
+    for (int i = 0; i < 5; i++) BattleRules::Scroll(*b, 0.01f);
     EXPECT_EQ(b->lowRow, 6);
 }
 
@@ -216,14 +217,14 @@ TEST(Scroll, BossArrivesAtHoverHeightAndTheScrollStops) {
     Battle b(std::move(L), {});
     int guard = 0;
     while (!b.boss.bossHover && guard++ < 200000) {
-        b.Scroll(0.05f);
+        BattleRules::Scroll(b, 0.05f);
         b.fx.clear();
     }
     ASSERT_TRUE(b.boss.bossHover);
     EXPECT_LE(b.GridY0() + b.L.bossRow, 39);
     EXPECT_GT(b.GridY0() + b.L.bossRow, 39 - 2.3f * 3.5f * 0.05f - 1e-3f);
     const float at = b.scroll;
-    b.Scroll(0.05f);
+    BattleRules::Scroll(b, 0.05f);
     EXPECT_FLOAT_EQ(b.scroll, at);
 }
 
@@ -232,8 +233,8 @@ TEST(EndCheck, LossTakesPrecedenceOverAWin) {
     b->bossDying = true;
     b->endTimer = 0.01f;
     b->carry.shield = 0.2f;
-    b->Hurt(1, 18, 5, Battle::HurtOther);
-    b->CheckEnd(0.05f);
+    BattleRules::Hurt(*b, 1, 18, 5, Battle::HurtOther);
+    BattleRules::CheckEnd(*b, 0.05f);
     EXPECT_EQ(b->state, BattleState::Lost);
     EXPECT_FLOAT_EQ(b->carry.shield, 0);
     EXPECT_EQ(CountFx(*b, FxType::Death), 1);
@@ -258,7 +259,7 @@ TEST(Hurt, CostsShieldBreaksTheComboAndFlashes) {
     auto b = MakeBattle(EmptyLevel(), 10);
     b->combo = 40;
     b->lastMilestone = 40;
-    b->Hurt(2.5f, 3, 4, Battle::HurtShard);
+    BattleRules::Hurt(*b, 2.5f, 3, 4, Battle::HurtShard);
     EXPECT_FLOAT_EQ(b->carry.shield, 7.5f);
     EXPECT_EQ(b->combo, 0);
     EXPECT_EQ(b->lastMilestone, 0);

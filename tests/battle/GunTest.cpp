@@ -5,6 +5,7 @@
 #include "battle/Balance.h"
 #include "battle/BattleFixture.h"
 #include "battle/BossFixture.h"
+#include "battle/BattleRules.h"
 
 namespace lumo {
 namespace {
@@ -24,7 +25,7 @@ TEST(Gun, VolleyHasMultiPlusOneBulletsAcrossTheBarrel) {
         auto b = MakeBattle(EmptyLevel());
         b->carry.power[static_cast<int>(GateType::Multi)] = c.multi;
         b->overdrive = c.overdrive ? 5.0f : 0.0f;
-        b->Fire(0.01f);
+        BattleRules::Fire(*b, 0.01f);
         ASSERT_EQ(b->pools.bulletCount, c.bullets) << "multi " << c.multi << " od " << c.overdrive;
         EXPECT_EQ(CountFx(*b, FxType::Muzzle), 1);
         EXPECT_FLOAT_EQ(b->fx.back().a, static_cast<float>(c.bullets));
@@ -46,12 +47,12 @@ TEST(Gun, VolleyHasMultiPlusOneBulletsAcrossTheBarrel) {
 
 TEST(Gun, LongFrameFiresOneVolleyPerElapsedInterval) {
     auto b = MakeBattle(EmptyLevel());
-    b->Fire(0.3f);  // interval 0.105: -0.3 -> -0.195 -> -0.09 -> +0.015
+    BattleRules::Fire(*b, 0.3f);  // interval 0.105: -0.3 -> -0.195 -> -0.09 -> +0.015
     EXPECT_EQ(CountFx(*b, FxType::Muzzle), 3);
     EXPECT_EQ(b->pools.bulletCount, 3);
     EXPECT_GT(b->cd.fireCd, 0);
     b->fx.clear();
-    b->Fire(0.01f);
+    BattleRules::Fire(*b, 0.01f);
     EXPECT_EQ(CountFx(*b, FxType::Muzzle), 0);
 }
 
@@ -59,7 +60,7 @@ TEST(Gun, FullPoolDropsBulletsButStillFlashes) {
     auto b = MakeBattle(EmptyLevel());
     b->pools.bulletCount = Balance::MaxBullets - 1;
     b->carry.power[static_cast<int>(GateType::Multi)] = 3;
-    b->Fire(0.01f);
+    BattleRules::Fire(*b, 0.01f);
     EXPECT_EQ(b->pools.bulletCount, Balance::MaxBullets);
     EXPECT_EQ(CountFx(*b, FxType::Muzzle), 1);
 }
@@ -68,13 +69,13 @@ TEST(Bullets, BounceOffTheSideWalls) {
     auto b = MakeBattle(EmptyLevel());
     b->pools.bullets[0] = Bullet{35, 40, 150, 0, 1, 0, -1, false, false};
     b->pools.bulletCount = 1;
-    b->StepBullets(0.03f);  // three sub-steps of 1.5 units: 36.5 -> 35.5, 34, 32.5
+    BattleRules::StepBullets(*b, 0.03f);  // three sub-steps of 1.5 units: 36.5 -> 35.5, 34, 32.5
     ASSERT_EQ(b->pools.bulletCount, 1);
     EXPECT_FLOAT_EQ(b->pools.bullets[0].x, 32.5f);
     EXPECT_FLOAT_EQ(b->pools.bullets[0].vx, -150);
 
     b->pools.bullets[0] = Bullet{1, 40, -150, 0, 1, 0, -1, false, false};
-    b->StepBullets(0.03f);  // -0.5 -> 0.5, 2, 3.5
+    BattleRules::StepBullets(*b, 0.03f);  // -0.5 -> 0.5, 2, 3.5
     EXPECT_FLOAT_EQ(b->pools.bullets[0].x, 3.5f);
     EXPECT_FLOAT_EQ(b->pools.bullets[0].vx, 150);
 }
@@ -85,7 +86,7 @@ TEST(Bullets, LeaveTheFieldAboveAndBelow) {
     b->pools.bullets[1] = Bullet{12, -0.9f, 0, -62, 1, 0, -1, false, false};
     b->pools.bullets[2] = Bullet{14, 40, 0, 62, 1, 0, -1, false, false};
     b->pools.bulletCount = 3;
-    b->StepBullets(0.05f);
+    BattleRules::StepBullets(*b, 0.05f);
     ASSERT_EQ(b->pools.bulletCount, 1);
     EXPECT_FLOAT_EQ(b->pools.bullets[0].x, 14);
 }
@@ -97,7 +98,7 @@ TEST(Bullets, PierceDecidesHowManyCellsOneBulletDamages) {
         auto b = MakeBattle(std::move(L), 10);
         b->pools.bullets[0] = Up(18.5f, 9.5f, 1, pierce);
         b->pools.bulletCount = 1;
-        for (int step = 0; step < 20 && b->pools.bulletCount > 0; step++) b->StepBullets(1 / 60.0f);
+        for (int step = 0; step < 20 && b->pools.bulletCount > 0; step++) BattleRules::StepBullets(*b, 1 / 60.0f);
         int damaged = 0;
         for (int r = 0; r < 10; r++) damaged += b->L.hp[LevelData::Index(18, r)] < 100;
         EXPECT_EQ(damaged, pierce + 1) << "pierce " << pierce;
@@ -113,7 +114,7 @@ TEST(Bullets, ReflectedBulletNeverDamagesAgain) {
     auto b = MakeBattle(std::move(L), 10);
     b->pools.bullets[0] = Up(18.5f, 11.0f);
     b->pools.bulletCount = 1;
-    b->StepBullets(1 / 60.0f);
+    BattleRules::StepBullets(*b, 1 / 60.0f);
     ASSERT_EQ(b->pools.bulletCount, 1);
     const Bullet r = b->pools.bullets[0];
     EXPECT_EQ(r.dmg, 0);
@@ -125,7 +126,7 @@ TEST(Bullets, ReflectedBulletNeverDamagesAgain) {
 
     // A dead bullet vanishes at the next cell it meets and leaves it untouched.
     b->pools.bullets[0] = Bullet{20.5f, 10.5f, 0, -10, 0, 0, -1, false, false};
-    b->StepBullets(1 / 60.0f);
+    BattleRules::StepBullets(*b, 1 / 60.0f);
     EXPECT_EQ(b->pools.bulletCount, 0);
     EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(20, 0)], 5);
 }
@@ -137,7 +138,7 @@ TEST(Bullets, NeverHitTheSameCellTwiceInARow) {
     b->pools.bullets[0] = Up(18.5f, 10.1f, 1, 3);
     b->pools.bullets[0].vy = 1;  // stays inside the cell for the whole step
     b->pools.bulletCount = 1;
-    b->StepBullets(1 / 60.0f);
+    BattleRules::StepBullets(*b, 1 / 60.0f);
     EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(18, 0)], 99);
     EXPECT_EQ(b->pools.bullets[0].pierce, 2);
 }
@@ -148,13 +149,13 @@ TEST(Damage, FuseDelayDependsOnTheLightingHit) {
         LevelData L = EmptyLevel();
         PutData(L, 5, 5, 1, CellKind::Fuse);
         auto b = MakeBattle(std::move(L), 10);
-        EXPECT_TRUE(b->Damage(5, 5, c.dmg));
+        EXPECT_TRUE(BattleRules::Damage(*b, 5, 5, c.dmg));
         ASSERT_EQ(b->pools.pending.size(), 1u);
         EXPECT_FLOAT_EQ(b->pools.pending[0].t, c.delay);
         EXPECT_TRUE(b->pools.pending[0].hurts);
         EXPECT_EQ(CountFx(*b, FxType::Warn), 1);
         // A second hit on a lit fuse changes nothing.
-        EXPECT_TRUE(b->Damage(5, 5, 50));
+        EXPECT_TRUE(BattleRules::Damage(*b, 5, 5, 50));
         EXPECT_EQ(b->pools.pending.size(), 1u);
         EXPECT_FLOAT_EQ(b->pools.pending[0].t, c.delay);
     }
@@ -164,12 +165,12 @@ TEST(Damage, FuseChainGoesOffNeighbourByNeighbour) {
     LevelData L = EmptyLevel();
     for (int n = 0; n < 3; n++) PutData(L, 4 + 4 * n, 20, 1, CellKind::Fuse);
     auto b = MakeBattle(std::move(L), 10);
-    b->Damage(4, 20, 1);  // 2.5 s fuse
+    BattleRules::Damage(*b, 4, 20, 1);  // 2.5 s fuse
     std::vector<float> blasts;
     const float dt = 0.01f;
     for (int step = 0; step < 400; step++) {
         b->time += dt;
-        b->StepPending(dt);
+        BattleRules::StepPending(*b, dt);
         for (const Fx& f : b->fx) {
             if (f.type == FxType::Explosion) blasts.push_back(b->time);
         }
@@ -187,9 +188,9 @@ TEST(Damage, FuseWhoseCellWasRemovedFizzles) {
     PutData(L, 5, 5, 1, CellKind::Fuse);
     PutData(L, 6, 5, 50);
     auto b = MakeBattle(std::move(L), 10);
-    b->Damage(5, 5, 1);
+    BattleRules::Damage(*b, 5, 5, 1);
     b->L.kind[LevelData::Index(5, 5)] = CellKind::Empty;
-    b->StepPending(3);
+    BattleRules::StepPending(*b, 3);
     EXPECT_EQ(CountFx(*b, FxType::Explosion), 0);
     EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(6, 5)], 50);
 }
@@ -201,13 +202,13 @@ TEST(Damage, GeneratorShieldsItsLinkedCellsUntilItFalls) {
     PutData(L, 10, 8, 10);
     L.slab[LevelData::Index(10, 8)] = static_cast<uint16_t>(gid);
     auto b = MakeBattle(std::move(L), 10);
-    EXPECT_TRUE(b->Damage(10, 8, 3));
+    EXPECT_TRUE(BattleRules::Damage(*b, 10, 8, 3));
     EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(10, 8)], 10);
     EXPECT_EQ(CountFx(*b, FxType::Deflect), 1);
-    b->Damage(11, 3, 10);  // the generator falls
+    BattleRules::Damage(*b, 11, 3, 10);  // the generator falls
     EXPECT_FALSE(b->L.slabs[gid].alive);
     EXPECT_EQ(b->L.kind[LevelData::Index(11, 3)], CellKind::Empty);
-    b->Damage(10, 8, 3);
+    BattleRules::Damage(*b, 10, 8, 3);
     EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(10, 8)], 7);
 }
 
@@ -216,17 +217,17 @@ TEST(Damage, FreezeMakesBlocksBrittle) {
     PutData(L, 3, 3, 10);
     auto b = MakeBattle(std::move(L), 10);
     b->freeze = 2;
-    b->Damage(3, 3, 1);
+    BattleRules::Damage(*b, 3, 3, 1);
     EXPECT_FLOAT_EQ(b->L.hp[LevelData::Index(3, 3)], 10 - 1.6f);
 }
 
 TEST(Damage, OutsideTheGridOrEmptyIsNotAHit) {
     auto b = MakeBattle(EmptyLevel(), 10);
-    EXPECT_FALSE(b->Damage(-1, 0, 1));
-    EXPECT_FALSE(b->Damage(36, 0, 1));
-    EXPECT_FALSE(b->Damage(0, 40, 1));
-    EXPECT_FALSE(b->Damage(0, -1, 1));
-    EXPECT_FALSE(b->Damage(5, 5, 1));
+    EXPECT_FALSE(BattleRules::Damage(*b, -1, 0, 1));
+    EXPECT_FALSE(BattleRules::Damage(*b, 36, 0, 1));
+    EXPECT_FALSE(BattleRules::Damage(*b, 0, 40, 1));
+    EXPECT_FALSE(BattleRules::Damage(*b, 0, -1, 1));
+    EXPECT_FALSE(BattleRules::Damage(*b, 5, 5, 1));
 }
 
 TEST(Damage, TwoDeflectsInOneStepGiveOneEvent) {
@@ -238,11 +239,11 @@ TEST(Damage, TwoDeflectsInOneStepGiveOneEvent) {
         L.slab[LevelData::Index(c, 8)] = static_cast<uint16_t>(gid);
     }
     auto b = MakeBattle(std::move(L), 10);
-    b->Damage(10, 8, 1);
-    b->Damage(11, 8, 1);
+    BattleRules::Damage(*b, 10, 8, 1);
+    BattleRules::Damage(*b, 11, 8, 1);
     EXPECT_EQ(CountFx(*b, FxType::Deflect), 1);
     b->Update(1 / 60.0f);  // a new step may deflect again
-    b->Damage(10, 8, 1);
+    BattleRules::Damage(*b, 10, 8, 1);
     EXPECT_EQ(CountFx(*b, FxType::Deflect), 2);
 }
 
@@ -255,7 +256,7 @@ TEST(KillCell, ComboMilestones) {
         PutData(L, 0, 0, 1);
         auto b = MakeBattle(std::move(L), 10);
         b->combo = b->lastMilestone = c.before;
-        b->KillCell(0);
+        BattleRules::KillCell(*b, 0);
         EXPECT_EQ(CountFx(*b, FxType::Combo), c.milestone ? 1 : 0) << c.before << " -> " << c.before + 1;
         EXPECT_EQ(b->lastMilestone, c.before + 1);
     }
@@ -266,9 +267,9 @@ TEST(KillCell, HurtRestartsTheMilestoneCount) {
     for (int c = 0; c < 30; c++) PutData(L, c, 0, 1);
     auto b = MakeBattle(std::move(L), 10);
     b->combo = b->lastMilestone = 60;
-    b->Hurt(1, 18, 5, Battle::HurtShard);
+    BattleRules::Hurt(*b, 1, 18, 5, Battle::HurtShard);
     EXPECT_EQ(b->combo, 0);
-    for (int c = 0; c < 25; c++) b->KillCell(c);
+    for (int c = 0; c < 25; c++) BattleRules::KillCell(*b, c);
     EXPECT_EQ(CountFx(*b, FxType::Combo), 1);
     EXPECT_EQ(b->carry.bestCombo, 25);
 }
@@ -279,7 +280,7 @@ TEST(KillCell, PaysScoreChargeAndFractionalCredits) {
     Loadout lo;
     lo.chargeLv = 10;
     auto b = MakeBattle(std::move(L), 10, lo);
-    for (int c = 0; c < 25; c++) b->KillCell(c);
+    for (int c = 0; c < 25; c++) BattleRules::KillCell(*b, c);
     EXPECT_EQ(b->destroyed, 25);
     EXPECT_EQ(b->remaining, 0);
     EXPECT_EQ(b->carry.coins, 1);  // one credit per 25 cells
@@ -294,13 +295,13 @@ TEST(KillCell, ChargeCapsAndReadyIsAnnouncedOnce) {
     for (int c = 0; c < 3; c++) PutData(L, c, 0, 1);
     auto b = MakeBattle(std::move(L), 10);
     b->carry.charge = 519.5f;
-    b->KillCell(0);
-    b->KillCell(1);
+    BattleRules::KillCell(*b, 0);
+    BattleRules::KillCell(*b, 1);
     EXPECT_FLOAT_EQ(b->carry.charge, 520);
     EXPECT_EQ(CountFx(*b, FxType::Ready), 1);
     EXPECT_TRUE(b->OverdriveReady());
     EXPECT_TRUE(b->TryOverdrive());
-    b->KillCell(2);
+    BattleRules::KillCell(*b, 2);
     EXPECT_FLOAT_EQ(b->carry.charge, 0);  // no charge while overdrive runs
 }
 
@@ -308,7 +309,7 @@ TEST(KillCell, EggRaisesCaliberUpToFourThenPays) {
     LevelData L = EmptyLevel();
     for (int c = 0; c < 6; c++) PutData(L, c, 0, 1, CellKind::Egg);
     auto b = MakeBattle(std::move(L), 10);
-    for (int c = 0; c < 6; c++) b->KillCell(c);
+    for (int c = 0; c < 6; c++) BattleRules::KillCell(*b, c);
     EXPECT_EQ(b->carry.caliber, 4);
     EXPECT_EQ(b->carry.coins, 10);
     EXPECT_EQ(CountFx(*b, FxType::Egg), 6);
@@ -320,11 +321,11 @@ TEST(KillCell, BombLeavesAQuickBlast) {
     PutData(L, 10, 10, 1, CellKind::Bomb);
     PutData(L, 12, 10, 20);
     auto b = MakeBattle(std::move(L), 10);
-    b->KillCell(LevelData::Index(10, 10));
+    BattleRules::KillCell(*b, LevelData::Index(10, 10));
     ASSERT_EQ(b->pools.pending.size(), 1u);
     EXPECT_FLOAT_EQ(b->pools.pending[0].t, 0.07f);
     EXPECT_FLOAT_EQ(b->pools.pending[0].r, 3.3f);
-    b->StepPending(0.1f);
+    BattleRules::StepPending(*b, 0.1f);
     // Distance 2 of radius 3.3: 7 x (1 - 0.5 x 2 / 3.3).
     EXPECT_NEAR(b->L.hp[LevelData::Index(12, 10)], 20 - 7 * (1 - 0.5f * 2 / 3.3f), 1e-4);
 }
@@ -340,7 +341,7 @@ TEST(Gates, GrantPowerOrPayWhenMaxed) {
         b->carry.power[static_cast<int>(c.gate)] = c.before;
         b->carry.shield = 7;
         const int before = b->remaining;
-        EXPECT_TRUE(b->Damage(3, 2, 5));
+        EXPECT_TRUE(BattleRules::Damage(*b, 3, 2, 5));
         EXPECT_FALSE(b->L.slabs[1].alive);
         EXPECT_EQ(b->carry.power[static_cast<int>(c.gate)], c.after);
         EXPECT_EQ(b->carry.coins, c.coins);
@@ -360,8 +361,8 @@ TEST(Gates, DamageGoesToTheSlabPool) {
     LevelData L = EmptyLevel();
     AddSlab(L, 0, 0, 17, 5, CellKind::Gate, 10, GateType::Rapid);
     auto b = MakeBattle(std::move(L), 10);
-    b->Damage(0, 0, 4);
-    b->Damage(16, 4, 4);
+    BattleRules::Damage(*b, 0, 0, 4);
+    BattleRules::Damage(*b, 16, 4, 4);
     EXPECT_FLOAT_EQ(b->L.slabs[1].hp, 2);
     EXPECT_TRUE(b->L.slabs[1].alive);
     EXPECT_FLOAT_EQ(b->L.hp[0], 1);
@@ -375,7 +376,7 @@ TEST(Shrapnel, FragmentsFlyUpwardsAndDoNotBurstAgain) {
     int fragments = 0;
     for (int c = 0; c < 36; c++) {
         const int before = b->pools.bulletCount;
-        b->Shatter(Up(c + 0.5f, 10.5f), c, 0);
+        BattleRules::Shatter(*b, Up(c + 0.5f, 10.5f), c, 0);
         const int made = b->pools.bulletCount - before;
         EXPECT_TRUE(made == 0 || made == 4) << made;
         fragments += made;
@@ -395,12 +396,12 @@ TEST(Raycast, FindsTheFirstOccupiedCellAlongTheLine) {
     auto b = MakeBattle(std::move(L), 10);
     int c = -1, r = -1;
     Vec2 end;
-    EXPECT_TRUE(b->Raycast(b->Gun(), {0, 1}, c, r, end));
+    EXPECT_TRUE(BattleRules::Raycast(*b, b->Gun(), {0, 1}, c, r, end));
     EXPECT_EQ(c, 18);
     EXPECT_EQ(r, 5);
     EXPECT_GE(end.y, 15);
     EXPECT_LT(end.y, 16);
-    EXPECT_FALSE(b->Raycast(b->Gun(), {0.7071f, 0.7071f}, c, r, end));
+    EXPECT_FALSE(BattleRules::Raycast(*b, b->Gun(), {0.7071f, 0.7071f}, c, r, end));
     EXPECT_GE(end.x, 36);
 }
 
@@ -415,13 +416,13 @@ TEST(KillCell, PerksLengthenTheComboAndHealEveryFewCells) {
     lo.perks = &perks;
     auto b = MakeBattle(std::move(L), 10, lo);
     b->carry.shield = 8.5f;
-    for (int c = 0; c < 7; c++) b->KillCell(c);
+    for (int c = 0; c < 7; c++) BattleRules::KillCell(*b, c);
     EXPECT_FLOAT_EQ(b->comboTimer, 2.0f);
     EXPECT_FLOAT_EQ(b->carry.shield, 10);  // +1 after the third and the sixth cell, never above the maximum
     EXPECT_EQ(b->healCount, 1);
 
     b->fx.clear();
-    b->KillCell(7);
+    BattleRules::KillCell(*b, 7);
     EXPECT_EQ(b->carry.coins, 1);
     ASSERT_EQ(CountFx(*b, FxType::Coin), 1);
     const Fx& coin = b->fx.back();
@@ -439,7 +440,7 @@ TEST(BossDeath, LastCoreSchedulesTheDeathBlastsAndPaysTheBounty) {
         LevelData L = testing::BossLevel({Mod::None}, c.big);
         AddSlab(L, 16, testing::BandRow + 2, 4, 3, CellKind::Core, 50);
         auto b = testing::Arrived(std::move(L));
-        b->AddShard(0, 18, 20, {0, -5}, 1, 1, 1, 0, 6, 0);
+        BattleRules::AddShard(*b, 0, 18, 20, {0, -5}, 1, 1, 1, 0, 6, 0);
         b->fx.clear();
         const int64_t score = b->carry.score;
         testing::Destroy(*b, testing::Core(*b));

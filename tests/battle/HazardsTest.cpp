@@ -7,6 +7,7 @@
 
 #include "battle/Balance.h"
 #include "battle/BattleFixture.h"
+#include "battle/BattleRules.h"
 #include "shared/Log.h"
 
 namespace lumo {
@@ -60,9 +61,11 @@ TEST(Shards, CapDropsTheFifteenthAndItsSpawnEvent) {
         LevelData L = EmptyLevel();
         L.mut = c.mut;
         auto b = MakeBattle(std::move(L), 10);
-        EXPECT_EQ(b->ShardCap(), c.cap);
-        for (int k = 0; k < c.cap; k++) ASSERT_NE(b->AddShard(0, 18, 40, {0, -5}, 1, 2, 1, 0, 6, 0), nullptr);
-        EXPECT_EQ(b->AddShard(0, 18, 40, {0, -5}, 1, 2, 1, 0, 6, 0), nullptr);
+        EXPECT_EQ(BattleRules::ShardCap(*b), c.cap);
+        for (int k = 0; k < c.cap; k++) {
+            ASSERT_NE(BattleRules::AddShard(*b, 0, 18, 40, {0, -5}, 1, 2, 1, 0, 6, 0), nullptr);
+        }
+        EXPECT_EQ(BattleRules::AddShard(*b, 0, 18, 40, {0, -5}, 1, 2, 1, 0, 6, 0), nullptr);
         EXPECT_EQ(static_cast<int>(b->pools.spikes.size()), c.cap);
         EXPECT_EQ(CountFx(*b, FxType::SpikeSpawn), c.cap);
     }
@@ -70,9 +73,9 @@ TEST(Shards, CapDropsTheFifteenthAndItsSpawnEvent) {
 
 TEST(Shards, APatternNearTheCapMakesOnlyWhatFits) {
     auto b = MakeBattle(PatternLevel(), 10);
-    for (int k = 0; k < 12; k++) b->AddShard(0, 5, 60, {}, 1, 1, 1, 0, 6, 0);
+    for (int k = 0; k < 12; k++) BattleRules::AddShard(*b, 0, 5, 60, {}, 1, 1, 1, 0, 6, 0);
     b->fx.clear();
-    b->SpawnFan();
+    BattleRules::SpawnFan(*b);
     EXPECT_EQ(b->pools.spikes.size(), 14u);
     EXPECT_EQ(CountFx(*b, FxType::SpikeSpawn), 2);
 }
@@ -86,7 +89,7 @@ TEST(Shards, HitPointsGrowWithChapterAndWave) {
         L.chapter = c.chapter;
         L.wave = c.wave;
         auto b = MakeBattle(std::move(L), 10);
-        const Spike* s = b->AddShard(3, 1, 2, {3, 4}, 5, 2.5f, 1.7f, 0.4f, 3, 0.5f);
+        const Spike* s = BattleRules::AddShard(*b, 3, 1, 2, {3, 4}, 5, 2.5f, 1.7f, 0.4f, 3, 0.5f);
         ASSERT_NE(s, nullptr);
         EXPECT_NEAR(s->hp, 5 * c.factor, 1e-4) << "chapter " << c.chapter << " wave " << c.wave;
         EXPECT_FLOAT_EQ(s->dmg, 2.5f);
@@ -98,13 +101,13 @@ TEST(Shards, HitPointsGrowWithChapterAndWave) {
 
 TEST(Shards, TowardPointsAtTheTurretCentre) {
     auto b = MakeBattle(EmptyLevel(), 10);
-    const Vec2 v = b->Toward(18, 25.1f, 10);
+    const Vec2 v = BattleRules::Toward(*b, 18, 25.1f, 10);
     EXPECT_NEAR(v.x, 0, 1e-6);
     EXPECT_NEAR(v.y, -10, 1e-5);
-    const Vec2 side = b->Toward(21, 9.1f, 5);
+    const Vec2 side = BattleRules::Toward(*b, 21, 9.1f, 5);
     EXPECT_NEAR(side.x, -3, 1e-5);
     EXPECT_NEAR(side.y, -4, 1e-5);
-    EXPECT_EQ(b->Toward(18, 5.1f, 10), (Vec2{0, 0}));
+    EXPECT_EQ(BattleRules::Toward(*b, 18, 5.1f, 10), (Vec2{0, 0}));
 }
 
 // ---------------------------------------------------------------- attack patterns
@@ -123,7 +126,7 @@ TEST(Patterns, EachPatternMakesTheShardsOfItsRow) {
     const auto volley = [](int k) {
         return [k](Battle& b) {
             b.L.def.volleys = {k};
-            b.SpawnSpike();
+            BattleRules::SpawnSpike(b);
         };
     };
     const PatternCase cases[] = {
@@ -132,16 +135,16 @@ TEST(Patterns, EachPatternMakesTheShardsOfItsRow) {
         {"flanks", volley(2), 2, 0, 6, 4, 2.2f, 1, 2.2f, -1, {0.3f, 0.3f}},
         {"ring", volley(3), 6, 0, 3, 1.8f, 0.99f, 0.75f, 1.4f, -1, {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f}},
         {"heavy", volley(4), 1, 0, 2, 6, 2.86f, 1.25f, 0, 28.9f, {0.9f}},
-        {"mines", &Battle::SpawnMines, 2, 5, 6, 5, 3, 1.2f, 0, 6.5f, {0.2f, 0.2f}},
-        {"cluster", &Battle::SpawnCluster, 1, 6, 5, 9, 2, 1.6f, 0, 8, {0.3f}},
-        {"wave", &Battle::SpawnWave, 3, 0, 4, 2.4f, 1.54f, 0.85f, 0, 12.75f, {0.2f, 0.5f, 0.8f}},
-        {"fan", &Battle::SpawnFan, 5, 0, 6, 2, 1.32f, 0.8f, 0, 15.3f, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
-        {"side", &Battle::SpawnSide, 1, 1, 3, 6, 2, 1.3f, 0, 15, {0.7f}},
-        {"top", &Battle::SpawnTop, 1, 1, 2, 6, 2, 1.3f, 0, 19, {0.7f}},
-        {"drones", &Battle::SpawnDrones, 3, 2, 1, 2, 1.5f, 0.8f, 2.2f, -1, {0, 0, 0}},
-        {"pincer", &Battle::SpawnPincer, 4, 1, 3, 6, 2, 1.4f, 0, 13, {0.8f, 0.8f, 1.25f, 1.25f}},
-        {"meteor", &Battle::SpawnMeteor, 1, 3, 3, 7, 2, 1.7f, 0, 16, {1}},
-        {"charge orb", [](Battle& b) { b.SpawnCharge(); }, 1, 4, 2, 4 * 1 + 10, 4, 2, 0, 0, {2.8f}},
+        {"mines", &BattleRules::SpawnMines, 2, 5, 6, 5, 3, 1.2f, 0, 6.5f, {0.2f, 0.2f}},
+        {"cluster", &BattleRules::SpawnCluster, 1, 6, 5, 9, 2, 1.6f, 0, 8, {0.3f}},
+        {"wave", &BattleRules::SpawnWave, 3, 0, 4, 2.4f, 1.54f, 0.85f, 0, 12.75f, {0.2f, 0.5f, 0.8f}},
+        {"fan", &BattleRules::SpawnFan, 5, 0, 6, 2, 1.32f, 0.8f, 0, 15.3f, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+        {"side", &BattleRules::SpawnSide, 1, 1, 3, 6, 2, 1.3f, 0, 15, {0.7f}},
+        {"top", &BattleRules::SpawnTop, 1, 1, 2, 6, 2, 1.3f, 0, 19, {0.7f}},
+        {"drones", &BattleRules::SpawnDrones, 3, 2, 1, 2, 1.5f, 0.8f, 2.2f, -1, {0, 0, 0}},
+        {"pincer", &BattleRules::SpawnPincer, 4, 1, 3, 6, 2, 1.4f, 0, 13, {0.8f, 0.8f, 1.25f, 1.25f}},
+        {"meteor", &BattleRules::SpawnMeteor, 1, 3, 3, 7, 2, 1.7f, 0, 16, {1}},
+        {"charge orb", [](Battle& b) { BattleRules::SpawnCharge(b); }, 1, 4, 2, 4 * 1 + 10, 4, 2, 0, 0, {2.8f}},
     };
     for (const PatternCase& c : cases) {
         auto b = MakeBattle(PatternLevel(), 10);
@@ -170,7 +173,7 @@ TEST(Patterns, EachPatternMakesTheShardsOfItsRow) {
 
 TEST(Patterns, PositionsAroundTheBoss) {
     auto b = MakeBattle(PatternLevel({2, 3}), 10);  // boss centre (18, 42), band bottom at y 40
-    b->SpawnSpike();                                 // flanks, left first
+    BattleRules::SpawnSpike(*b);  // flanks, left first
     ASSERT_EQ(b->pools.spikes.size(), 2u);
     EXPECT_FLOAT_EQ(b->pools.spikes[0].x, 18 - 6.4f);  // max(4, 0.8 x (18 - span 10))
     EXPECT_FLOAT_EQ(b->pools.spikes[1].x, 18 + 6.4f);
@@ -179,7 +182,7 @@ TEST(Patterns, PositionsAroundTheBoss) {
     EXPECT_FLOAT_EQ(b->pools.spikes[1].vx, 9);
     EXPECT_FLOAT_EQ(b->pools.spikes[1].vy, -8);
     b->pools.spikes.clear();
-    b->SpawnSpike();  // ring: six directions from the boss centre column
+    BattleRules::SpawnSpike(*b);  // ring: six directions from the boss centre column
     ASSERT_EQ(b->pools.spikes.size(), 6u);
     for (int i = 0; i < 6; i++) {
         const float theta = i * 3.14159265f / 3 + 0.3f;
@@ -190,9 +193,9 @@ TEST(Patterns, PositionsAroundTheBoss) {
 
     b->pools.spikes.clear();
     b->boss.bossApplied = 15;  // the boss stands at the right edge: clamps keep shards in the field
-    b->SpawnMines();
-    b->SpawnDrones();
-    b->SpawnWave();
+    BattleRules::SpawnMines(*b);
+    BattleRules::SpawnDrones(*b);
+    BattleRules::SpawnWave(*b);
     const float want[] = {29, 34, 27, 33, 34, 33, 33, 33};
     ASSERT_EQ(b->pools.spikes.size(), 8u);
     for (int k = 0; k < 8; k++) EXPECT_FLOAT_EQ(b->pools.spikes[k].x, want[k]) << k;
@@ -206,7 +209,7 @@ TEST(Patterns, VolleyKindsCycleThroughTheBossList) {
     const size_t made[] = {1, 3, 1, 3, 1};
     for (size_t n : made) {
         b->pools.spikes.clear();
-        b->SpawnSpike();
+        BattleRules::SpawnSpike(*b);
         EXPECT_EQ(b->pools.spikes.size(), n);
     }
     EXPECT_EQ(b->boss.volley, 5);
@@ -216,7 +219,7 @@ TEST(Patterns, UnknownVolleyKindIsLoggedAndFiresAnAimedShard) {
     std::vector<std::string> lines;
     Log::SetCapture([&lines](LogLevel, const std::string& line) { lines.push_back(line); });
     auto b = MakeBattle(PatternLevel({7}), 10);
-    b->SpawnSpike();
+    BattleRules::SpawnSpike(*b);
     Log::SetCapture(nullptr);
     ASSERT_EQ(b->pools.spikes.size(), 1u);
     EXPECT_NEAR(Speed(b->pools.spikes[0]), 19.55f, 1e-4);
@@ -225,14 +228,14 @@ TEST(Patterns, UnknownVolleyKindIsLoggedAndFiresAnAimedShard) {
 
     // An empty list falls back to the aimed shard too, without a crash.
     auto e = MakeBattle(PatternLevel({}), 10);
-    e->SpawnSpike();
+    BattleRules::SpawnSpike(*e);
     EXPECT_EQ(e->pools.spikes.size(), 1u);
 }
 
 TEST(Patterns, PincerHasAThirdHeightFromChapterThree) {
     for (int chapter : {2, 3}) {
         auto b = MakeBattle(PatternLevel({0}, chapter), 10);
-        b->SpawnPincer();
+        BattleRules::SpawnPincer(*b);
         const size_t n = chapter > 2 ? 6 : 4;
         ASSERT_EQ(b->pools.spikes.size(), n);
         for (size_t k = 0; k < n; k++) {
@@ -247,10 +250,10 @@ TEST(Patterns, EdgeAndCornerSpawnsStayInTheirRanges) {
         LevelData L = PatternLevel();
         L.level = seed;
         auto b = MakeBattle(std::move(L), 10);
-        b->SpawnSide();
-        b->SpawnTop();
-        b->SpawnMeteor();
-        b->SpawnCluster();
+        BattleRules::SpawnSide(*b);
+        BattleRules::SpawnTop(*b);
+        BattleRules::SpawnMeteor(*b);
+        BattleRules::SpawnCluster(*b);
         ASSERT_EQ(b->pools.spikes.size(), 4u);
         const Spike& side = b->pools.spikes[0];
         EXPECT_TRUE(side.x == 37.5f || side.x == -1.5f);
@@ -286,7 +289,7 @@ TEST(Shards, EveryShardNotShotDownEndsOnTheTurret) {
         b->pools.spikes.push_back(Shard(c.x, c.y, c.vx, c.vy, c.kind));
         for (int step = 0; step < 3000 && !b->pools.spikes.empty(); step++) {
             b->time += 1 / 60.0f;
-            b->StepSpikes(1 / 60.0f);
+            BattleRules::StepSpikes(*b, 1 / 60.0f);
         }
         EXPECT_TRUE(b->pools.spikes.empty());
         const auto hurts = OfType(*b, FxType::Hurt);
@@ -300,7 +303,7 @@ TEST(Shards, EveryShardNotShotDownEndsOnTheTurret) {
 TEST(Shards, BelowTheGunTheConeMovesAShardOntoTheAxis) {
     auto b = MakeBattle(EmptyLevel(), 10);
     b->pools.spikes.push_back(Shard(3, 6.5f, 0, -0.1f));
-    b->StepSpikes(0.01f);
+    BattleRules::StepSpikes(*b, 0.01f);
     EXPECT_TRUE(b->pools.spikes.empty());
     const auto hurts = OfType(*b, FxType::Hurt);
     ASSERT_EQ(hurts.size(), 1u);
@@ -312,7 +315,7 @@ TEST(Shards, ConeEdgeSlowsAndTurnsAShardFleeingTheAxis) {
     auto b = MakeBattle(EmptyLevel(), 10);
     b->pools.spikes.push_back(Shard(30, 10.01f, 5, -1));
     b->pools.spikes.push_back(Shard(6, 10.01f, 5, -1));  // beyond the edge but heading inwards
-    b->StepSpikes(0.01f);
+    BattleRules::StepSpikes(*b, 0.01f);
     ASSERT_EQ(b->pools.spikes.size(), 2u);
     const float edge = 1.73f * (10 - 7);
     EXPECT_NEAR(b->pools.spikes[0].x, 18 + edge, 1e-4);
@@ -326,7 +329,7 @@ TEST(Shards, OutsideTheFieldTheyVanishWithoutHarm) {
     b->pools.spikes.push_back(Shard(43.9f, 50, 20, 0));
     b->pools.spikes.push_back(Shard(-7.9f, 50, -20, 0));
     b->pools.spikes.push_back(Shard(-1, -1.9f, 0, -20));
-    b->StepSpikes(0.02f);
+    BattleRules::StepSpikes(*b, 0.02f);
     EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_EQ(CountFx(*b, FxType::Hurt), 0);
     EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield);
@@ -337,11 +340,11 @@ TEST(Shards, WaitingShardStandsStillUntilItsDelayRunsOut) {
     Spike s = Shard(10, 40, 0, -10);
     s.delay = 0.1f;
     b->pools.spikes.push_back(s);
-    b->StepSpikes(0.06f);
+    BattleRules::StepSpikes(*b, 0.06f);
     EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 40);
-    b->StepSpikes(0.06f);
+    BattleRules::StepSpikes(*b, 0.06f);
     EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 40);  // the delay ran out in this step; it moves from the next
-    b->StepSpikes(0.1f);
+    BattleRules::StepSpikes(*b, 0.1f);
     EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 39);
 }
 
@@ -349,12 +352,12 @@ TEST(Shards, ClusterSplitsIntoFiveFragmentsBelowTheSplitHeight) {
     auto b = MakeBattle(EmptyLevel(), 10);
     b->pools.spikes.push_back(Shard(18, 27.1f, 0, -10, 6));
     b->pools.spikes[0].tint = 5;
-    b->StepSpikes(0.02f);
+    BattleRules::StepSpikes(*b, 0.02f);
     ASSERT_EQ(b->pools.spikes.size(), 5u);
     const auto spawns = OfType(*b, FxType::SpikeSpawn);
     ASSERT_EQ(spawns.size(), 6u);
     EXPECT_FLOAT_EQ(spawns[0].a, 1);  // the split itself
-    const Vec2 aimed = b->Toward(18, 26.9f, 17);
+    const Vec2 aimed = BattleRules::Toward(*b, 18, 26.9f, 17);
     for (int k = 0; k < 5; k++) {
         const Spike& f = b->pools.spikes[k];
         EXPECT_EQ(f.kind, 0);
@@ -371,8 +374,8 @@ TEST(Shards, HomingBendsTheFlightTowardsTheTurret) {
     Spike s = Shard(30, 40, 10, 0);
     s.homing = 2.2f;
     b->pools.spikes.push_back(s);
-    b->StepSpikes(0.1f);
-    const Vec2 want = b->Toward(30, 40, 13);
+    BattleRules::StepSpikes(*b, 0.1f);
+    const Vec2 want = BattleRules::Toward(*b, 30, 40, 13);
     const float k = 2.2f * 0.1f;
     EXPECT_NEAR(b->pools.spikes[0].vx, 10 + (want.x - 10) * k, 1e-4);
     EXPECT_NEAR(b->pools.spikes[0].vy, want.y * k, 1e-4);
@@ -382,14 +385,14 @@ TEST(Shards, HomingBendsTheFlightTowardsTheTurret) {
 
 TEST(ChargeOrb, RidesUnderTheBossAndFiresWhenWoundUp) {
     auto b = MakeBattle(PatternLevel(), 10);
-    ASSERT_NE(b->SpawnCharge(), nullptr);
+    ASSERT_NE(BattleRules::SpawnCharge(*b), nullptr);
     b->boss.bossApplied = 20;  // far right: the orb stays inside x 3..33
-    b->StepSpikes(1);
+    BattleRules::StepSpikes(*b, 1);
     ASSERT_EQ(b->pools.spikes.size(), 1u);
     EXPECT_FLOAT_EQ(b->pools.spikes[0].x, 33);
     EXPECT_FLOAT_EQ(b->pools.spikes[0].y, 38.5f);
     EXPECT_NEAR(b->pools.spikes[0].delay, 1.8f, 1e-6);
-    b->StepSpikes(1.9f);
+    BattleRules::StepSpikes(*b, 1.9f);
     EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_EQ(CountFx(*b, FxType::ChargeFire), 1);
     const auto hurts = OfType(*b, FxType::Hurt);
@@ -401,9 +404,9 @@ TEST(ChargeOrb, RidesUnderTheBossAndFiresWhenWoundUp) {
 
 TEST(ChargeOrb, DisappearsWithoutFiringWhenTheBossIsDying) {
     auto b = MakeBattle(PatternLevel(), 10);
-    b->SpawnCharge();
+    BattleRules::SpawnCharge(*b);
     b->bossDying = true;
-    b->StepSpikes(0.01f);
+    BattleRules::StepSpikes(*b, 0.01f);
     EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_EQ(CountFx(*b, FxType::ChargeFire), 0);
     EXPECT_EQ(CountFx(*b, FxType::Hurt), 0);
@@ -412,8 +415,8 @@ TEST(ChargeOrb, DisappearsWithoutFiringWhenTheBossIsDying) {
 
 TEST(ChargeOrb, ShotDownItStunsTheBoss) {
     auto b = MakeBattle(PatternLevel(), 10);
-    b->SpawnCharge();
-    b->HitSpike(0, 1000);
+    BattleRules::SpawnCharge(*b);
+    BattleRules::HitSpike(*b, 0, 1000);
     EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_FLOAT_EQ(b->boss.stun, 3);
     EXPECT_EQ(b->carry.score, 550);
@@ -427,14 +430,14 @@ TEST(Mines, BlastFollowsFiveHundredthsLaterAndSparesTheTurret) {
     L.startHp = 2;
     PutData(L, 18, 3, 100);  // centre (18.5, 7.5), 1.58 from the mine
     auto b = MakeBattle(std::move(L), 4);
-    b->AddShard(5, 18, 6, {}, 5, 3, 1.2f, 0, 6, 0);
+    BattleRules::AddShard(*b, 5, 18, 6, {}, 5, 3, 1.2f, 0, 6, 0);
     b->pools.spikes.push_back(Shard(20, 8, 0, 0));  // a neighbour shard with 100 hp
-    b->KillSpike(0);
+    BattleRules::KillSpike(*b, 0);
     EXPECT_EQ(CountFx(*b, FxType::SpikeDeath), 1);
     ASSERT_EQ(b->pools.pending.size(), 1u);
-    b->StepPending(0.04f);
+    BattleRules::StepPending(*b, 0.04f);
     EXPECT_EQ(CountFx(*b, FxType::Explosion), 0);
-    b->StepPending(0.02f);
+    BattleRules::StepPending(*b, 0.02f);
     ASSERT_EQ(CountFx(*b, FxType::Explosion), 1);
     EXPECT_EQ(CountFx(*b, FxType::Hurt), 0);
     EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield);
@@ -456,7 +459,7 @@ TEST(CellTick, OnlyTurretCellsAboveSixteenPointSixFireAndEveryCandidateCanBeChos
         b->pools.spikes.clear();
         b->cd.turretCd = 0;
         b->cd.cellTick = 0;
-        b->CellTick(0.01f);
+        BattleRules::CellTick(*b, 0.01f);
         ASSERT_EQ(b->pools.spikes.size(), 1u);
         const Spike& s = b->pools.spikes[0];
         left += s.x == 5.5f;
@@ -476,12 +479,12 @@ TEST(CellTick, TurretWaitsForItsCoolDownAndTheTick) {
     LevelData L = EmptyLevel();
     PutData(L, 5, 10, 10, CellKind::Turret);
     auto b = MakeBattle(std::move(L), 10);
-    b->CellTick(1.0f);  // the tick is due but the turret's 1.5 s are not up
+    BattleRules::CellTick(*b, 1.0f);  // the tick is due but the turret's 1.5 s are not up
     EXPECT_TRUE(b->pools.spikes.empty());
     EXPECT_FLOAT_EQ(b->cd.cellTick, 0.2f);
-    b->CellTick(0.1f);  // neither is due
+    BattleRules::CellTick(*b, 0.1f);  // neither is due
     EXPECT_TRUE(b->pools.spikes.empty());
-    b->CellTick(0.45f);
+    BattleRules::CellTick(*b, 0.45f);
     EXPECT_EQ(b->pools.spikes.size(), 1u);
 }
 
@@ -495,7 +498,7 @@ TEST(CellTick, RegenHealsFivePercentPerTickWhenCoolAndNeverAboveFull) {
         const int i = LevelData::Index(8, 5);
         b->L.hp[i] = c.hp;
         b->heat[i] = c.heat;
-        b->CellTick(0.01f);
+        BattleRules::CellTick(*b, 0.01f);
         EXPECT_FLOAT_EQ(b->L.hp[i], c.after) << c.hp << " heat " << c.heat;
     }
 }
@@ -504,14 +507,14 @@ TEST(CellTick, MeteorsComeOnTheirTimerUntilTheBossArrives) {
     LevelData L = EmptyLevel();
     L.meteor = 3;
     auto b = MakeBattle(std::move(L), 10);
-    b->CellTick(3.99f);
+    BattleRules::CellTick(*b, 3.99f);
     EXPECT_TRUE(b->pools.spikes.empty());
-    b->CellTick(0.02f);
+    BattleRules::CellTick(*b, 0.02f);
     ASSERT_EQ(b->pools.spikes.size(), 1u);
     EXPECT_EQ(b->pools.spikes[0].kind, 3);
     EXPECT_FLOAT_EQ(b->cd.meteorCd, 3 / b->Threat());
     b->boss.bossHover = true;
-    b->CellTick(10);
+    BattleRules::CellTick(*b, 10);
     EXPECT_EQ(b->pools.spikes.size(), 1u);
 }
 
@@ -529,7 +532,7 @@ std::unique_ptr<Battle> FreezeScene() {
     b->carry.power[static_cast<int>(GateType::Lightning)] = 1;
     b->cd.meteorCd = 0.5f;
     b->pools.spikes.push_back(Shard(5, 50, 0, -4));
-    b->SpawnCharge();
+    BattleRules::SpawnCharge(*b);
     Missile m;
     m.x = 10;
     m.y = 7;
@@ -587,7 +590,7 @@ TEST(Contact, WallCellsCostHalfAShieldOnceAndCoresGrindOn) {
         }
         auto b = MakeBattle(std::move(L), 4);  // rows 0..3 touch the turret
         const int before = b->remaining;
-        for (int step = 0; step < 60; step++) b->PlayerCollision(1 / 60.0f);
+        for (int step = 0; step < 60; step++) BattleRules::PlayerCollision(*b, 1 / 60.0f);
         EXPECT_NEAR(b->carry.maxShield - b->carry.shield, c.once + c.hurtPerSecond, 1e-4) << c.what;
         EXPECT_EQ(b->L.kind[LevelData::Index(17, 1)] != CellKind::Empty, c.stays) << c.what;
         EXPECT_EQ(b->remaining, before - (c.stays ? 0 : 1)) << c.what;
@@ -605,7 +608,7 @@ TEST(Contact, GateCellsVanishFreelyAndPhasedCellsPassThrough) {
     PutData(L, 20, 2, 10);  // outside columns 16..19
     auto b = MakeBattle(std::move(L), 4);
     b->time = 3;  // phase cells are out
-    b->PlayerCollision(1 / 60.0f);
+    BattleRules::PlayerCollision(*b, 1 / 60.0f);
     EXPECT_FLOAT_EQ(b->carry.shield, b->carry.maxShield);
     EXPECT_EQ(b->L.kind[LevelData::Index(16, 1)], CellKind::Empty);
     EXPECT_EQ(b->L.kind[LevelData::Index(19, 2)], CellKind::Phase);
@@ -622,7 +625,7 @@ TEST(Contact, ContactPerkScalesTheWallDamage) {
     PutData(L, 16, 0, 10);
     PutData(L, 19, 3, 10);
     auto b = MakeBattle(std::move(L), 4, lo);
-    b->PlayerCollision(1 / 60.0f);
+    BattleRules::PlayerCollision(*b, 1 / 60.0f);
     const auto hurts = OfType(*b, FxType::Hurt);
     ASSERT_EQ(hurts.size(), 1u);  // one event for the whole contact
     EXPECT_FLOAT_EQ(hurts[0].a, 2);

@@ -7,6 +7,7 @@
 
 #include "battle/Balance.h"
 #include "battle/BattleFixture.h"
+#include "battle/BattleRules.h"
 
 namespace lumo {
 namespace {
@@ -37,14 +38,14 @@ TEST(Lightning, WaitsForATargetOnTheAimLineAndRetriesEveryFifteenHundredths) {
     LevelData L = EmptyLevel();
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Lightning) = 1;
-    b->Lightning(0.5f);  // the first cool-down runs out with nothing on the line
+    BattleRules::Lightning(*b, 0.5f);  // the first cool-down runs out with nothing on the line
     EXPECT_TRUE(b->pools.bolts.empty());
     EXPECT_FLOAT_EQ(b->cd.boltCd, 0.15f);
 
     PutData(b->L, 18, 20, 100);
-    b->Lightning(0.1f);
+    BattleRules::Lightning(*b, 0.1f);
     EXPECT_TRUE(b->pools.bolts.empty());
-    b->Lightning(0.06f);
+    BattleRules::Lightning(*b, 0.06f);
     ASSERT_EQ(b->pools.bolts.size(), 1u);
     EXPECT_FLOAT_EQ(b->cd.boltCd, 0.9f);
     EXPECT_FLOAT_EQ(b->pools.bolts[0].ttl, 0.2f);
@@ -61,7 +62,7 @@ TEST(Lightning, StrikesTheThreeByThreeBlockAndStopsWithoutAFarEnoughCell) {
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Lightning) = 1;
     b->cd.boltCd = 0;
-    b->Lightning(0.01f);
+    BattleRules::Lightning(*b, 0.01f);
     ASSERT_EQ(b->pools.bolts.size(), 1u);
     const Bolt& bolt = b->pools.bolts[0];
     ASSERT_EQ(bolt.pts.size(), 2u);
@@ -86,7 +87,7 @@ TEST(Lightning, ChainNeverRevisitsACellAndNeverJumpsToANeighbour) {
         auto b = MakeBattle(std::move(L), 10);
         Power(*b, GateType::Lightning) = 5;
         b->cd.boltCd = 0;
-        b->Lightning(0.01f);
+        BattleRules::Lightning(*b, 0.01f);
         ASSERT_EQ(b->pools.bolts.size(), 1u);
         const auto& pts = b->pools.bolts[0].pts;
         const size_t cells = pts.size() - 1;
@@ -116,7 +117,7 @@ TEST(Lightning, OverdriveHalvesTheCoolDown) {
     Power(*b, GateType::Lightning) = 3;
     b->cd.boltCd = 0;
     b->overdrive = 3;
-    b->Lightning(0.01f);
+    BattleRules::Lightning(*b, 0.01f);
     EXPECT_FLOAT_EQ(b->cd.boltCd, 0.7f * 0.5f);
 }
 
@@ -126,16 +127,16 @@ TEST(Lightning, RetiredBoltLendsItsPointsToTheNext) {
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Lightning) = 5;
     b->cd.boltCd = 0;
-    b->Lightning(0.01f);
+    BattleRules::Lightning(*b, 0.01f);
     ASSERT_EQ(b->pools.bolts.size(), 1u);
     const Vec2* storage = b->pools.bolts[0].pts.data();
-    b->RetireBolt(0);
+    BattleRules::RetireBolt(*b, 0);
     EXPECT_TRUE(b->pools.bolts.empty());
     b->cd.boltCd = 0;
-    b->Lightning(0.01f);
+    BattleRules::Lightning(*b, 0.01f);
     ASSERT_EQ(b->pools.bolts.size(), 1u);
     EXPECT_EQ(b->pools.bolts[0].pts.data(), storage);
-    b->RetireBolt(5);  // out of range: ignored
+    BattleRules::RetireBolt(*b, 5);  // out of range: ignored
     EXPECT_EQ(b->pools.bolts.size(), 1u);
 }
 
@@ -169,7 +170,7 @@ TEST(Laser, ATickHitsTheShardsOnEachBeamLine) {
         }
         b->cd.laserTime = 1;
         b->cd.laserTickCd = 0;
-        b->Laser(0.01f);
+        BattleRules::Laser(*b, 0.01f);
         const float tick = 2 * (1 + 0.45f * c.level);
         for (int k = 0; k < 4; k++) {
             EXPECT_FLOAT_EQ(b->pools.spikes[k].hp, c.hit[k] ? 1000 - tick : 1000)
@@ -185,7 +186,7 @@ TEST(Laser, SideRaysJoinFromLevelTwo) {
         auto b = MakeBattle(std::move(L), 10);
         Power(*b, GateType::Laser) = level;
         b->cd.laserTime = 1;
-        b->Laser(0.01f);
+        BattleRules::Laser(*b, 0.01f);
         const float dmg = 1 + 0.45f * level;
         for (int c = 0; c < 36; c++) {
             float want = 100;
@@ -210,7 +211,7 @@ TEST(Laser, LevelOneBurnsForPointEightFiveThenWaitsTwoPointNine) {
     for (int step = 0; step < 5000 && nextStart < 0; step++) {
         const bool wasBurning = b->cd.laserTime > 0;
         const float before = b->cd.laserTickCd;
-        b->Laser(dt);
+        BattleRules::Laser(*b, dt);
         t += dt;
         if (wasBurning && b->cd.laserTickCd > before) ticks++;
         const bool burning = b->cd.laserTime > 0;
@@ -226,7 +227,7 @@ TEST(Laser, LevelOneBurnsForPointEightFiveThenWaitsTwoPointNine) {
 TEST(Laser, NoTargetRetriesAfterPointTwo) {
     auto b = MakeBattle(EmptyLevel(), 10);
     Power(*b, GateType::Laser) = 3;
-    b->Laser(1.2f);
+    BattleRules::Laser(*b, 1.2f);
     EXPECT_FLOAT_EQ(b->cd.laserCd, 0.2f);
     EXPECT_LE(b->cd.laserTime, 0);
 }
@@ -238,7 +239,7 @@ TEST(Missiles, SalvoWithoutATargetLaunchesNothingAndStopsSearching) {
     PutData(L, 5, 0, 10);  // row 0 spans y 7.5 to 8.5, below the search rows
     auto b = MakeBattle(std::move(L), 7.5f);
     Power(*b, GateType::Missile) = 5;
-    b->Missiles(0.6f);
+    BattleRules::Missiles(*b, 0.6f);
     EXPECT_TRUE(b->pools.missiles.empty());
     EXPECT_EQ(CountFx(*b, FxType::MissileLaunch), 0);
     EXPECT_FLOAT_EQ(b->cd.missileCd, 1.5f - 0.15f * 5);
@@ -257,7 +258,7 @@ TEST(Missiles, SalvoAimsTwoRowsIntoTheWallAndAlternatesSides) {
     }
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Missile) = 4;
-    b->Missiles(0.6f);
+    BattleRules::Missiles(*b, 0.6f);
     ASSERT_EQ(b->pools.missiles.size(), 3u);
     EXPECT_EQ(CountFx(*b, FxType::MissileLaunch), 3);
     for (size_t i = 0; i < b->pools.missiles.size(); i++) {
@@ -284,7 +285,7 @@ TEST(Missiles, AMissThatFindsNothingStillExplodesAfterTwoAndAHalfSeconds) {
     const float dt = 0.01f;
     float t = 0;
     for (int step = 0; step < 400 && !b->pools.missiles.empty(); step++) {
-        b->StepMissiles(dt);
+        BattleRules::StepMissiles(*b, dt);
         t += dt;
     }
     EXPECT_TRUE(b->pools.missiles.empty());
@@ -304,13 +305,13 @@ TEST(Missiles, ExplodeOnTheWallOnlyAfterAQuarterSecond) {
     m.tc = 18;
     m.tr = 30;
     b->pools.missiles.push_back(m);
-    b->StepMissiles(0.01f);
+    BattleRules::StepMissiles(*b, 0.01f);
     EXPECT_EQ(b->pools.missiles.size(), 1u);  // inside the cell, but too young
     b->pools.missiles[0].life = 0.3f;
     b->pools.missiles[0].x = 18.5f;
     b->pools.missiles[0].y = 7.5f;
     b->pools.missiles[0].vx = b->pools.missiles[0].vy = 0;
-    b->StepMissiles(0.01f);
+    BattleRules::StepMissiles(*b, 0.01f);
     EXPECT_TRUE(b->pools.missiles.empty());
     EXPECT_LT(Hp(*b, 18, 0), 100);
 }
@@ -326,7 +327,7 @@ TEST(Wingmen, ShotsAlternateBetweenTheTwoWingmen) {
         std::vector<float> xs;
         for (int shot = 0; shot < 4; shot++) {
             b->cd.wingCd = 0;
-            b->Wingmen(0.001f);
+            BattleRules::Wingmen(*b, 0.001f);
             xs.push_back(b->fx.back().x);
             EXPECT_EQ(b->fx.back().type, FxType::Muzzle);
             EXPECT_FLOAT_EQ(b->fx.back().a, -1);
@@ -353,7 +354,7 @@ TEST(Wingmen, PickTheNearestShardButNeverAChargeOrbOrAWaitingShard) {
         Power(*b, GateType::Wingman) = 1;
         b->pools.spikes.push_back(c.decoy);
         b->pools.spikes.push_back(MakeSpike(30, 36));  // farther than every decoy
-        b->Wingmen(0.01f);
+        BattleRules::Wingmen(*b, 0.01f);
         const Vec2 from = b->WingPos(0);
         const Vec2 want = (Vec2{30, 36} - from).Normalized();
         EXPECT_NEAR(b->cd.wingAim[0].x, want.x, 1e-5) << c.what;
@@ -368,7 +369,7 @@ TEST(Wingmen, WithoutShardsAimAtTheNearestCellInTheLowestRowInReach) {
     PutData(L, 11, 4, 10);  // nearer in x but a row higher
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Wingman) = 1;
-    b->Wingmen(0.01f);
+    BattleRules::Wingmen(*b, 0.01f);
     const Vec2 want = (b->CellCentre(15, 3) - b->WingPos(0)).Normalized();
     EXPECT_NEAR(b->cd.wingAim[0].x, want.x, 1e-5);
     EXPECT_NEAR(b->cd.wingAim[0].y, want.y, 1e-5);
@@ -378,7 +379,7 @@ TEST(Wingmen, FullPoolHoldsFire) {
     auto b = MakeBattle(EmptyLevel(), 10);
     Power(*b, GateType::Wingman) = 2;
     b->pools.bulletCount = Balance::MaxBullets;
-    b->Wingmen(0.01f);
+    BattleRules::Wingmen(*b, 0.01f);
     EXPECT_EQ(b->pools.bulletCount, Balance::MaxBullets);
     EXPECT_EQ(CountFx(*b, FxType::Muzzle), 0);
 }
@@ -390,7 +391,7 @@ TEST(Plasma, OrbBurnsEverythingInItsRadiusWithoutFalloff) {
     for (int c = 14; c <= 22; c++) PutData(L, c, 5, 100);
     auto b = MakeBattle(std::move(L), 10);
     Power(*b, GateType::Plasma) = 1;
-    b->Plasma(1.2f);
+    BattleRules::Plasma(*b, 1.2f);
     ASSERT_EQ(b->pools.orbs.size(), 1u);
     EXPECT_EQ(CountFx(*b, FxType::MissileLaunch), 1);
     Orb& o = b->pools.orbs[0];
@@ -399,14 +400,14 @@ TEST(Plasma, OrbBurnsEverythingInItsRadiusWithoutFalloff) {
     o.y = 15.5f;
     o.vx = o.vy = 0;
     b->pools.spikes.push_back(MakeSpike(19, 17));
-    b->StepOrbs(0.01f);
+    BattleRules::StepOrbs(*b, 0.01f);
     const float dmg = 1 + 0.4f;
     for (int c = 14; c <= 22; c++) {
         const bool inside = std::fabs(c + 0.5f - 18) <= 1.8f;
         EXPECT_FLOAT_EQ(Hp(*b, c, 5), inside ? 100 - dmg : 100) << c;
     }
     EXPECT_FLOAT_EQ(b->pools.spikes[0].hp, 1000 - 2 * dmg);
-    b->StepOrbs(0.05f);  // next tick not yet due
+    BattleRules::StepOrbs(*b, 0.05f);  // next tick not yet due
     EXPECT_FLOAT_EQ(Hp(*b, 18, 5), 100 - dmg);
 }
 
@@ -419,8 +420,8 @@ TEST(Plasma, OrbTurnsBackAtTheWallEvenWithUnevenSteps) {
     o.r = 2;
     o.tick = 10;
     b->pools.orbs.push_back(o);
-    b->StepOrbs(0.05f);  // crosses the rim at x 1
-    for (int k = 0; k < 200; k++) b->StepOrbs(0.001f);
+    BattleRules::StepOrbs(*b, 0.05f);  // crosses the rim at x 1
+    for (int k = 0; k < 200; k++) BattleRules::StepOrbs(*b, 0.001f);
     ASSERT_EQ(b->pools.orbs.size(), 1u);
     EXPECT_GT(b->pools.orbs[0].vx, 0);
     EXPECT_NEAR(b->pools.orbs[0].x, 0.5f + 2.0f, 1e-3);
@@ -433,9 +434,9 @@ TEST(Plasma, OrbExpiresAfterSixSeconds) {
     o.y = 20;
     o.r = 2;
     b->pools.orbs.push_back(o);
-    for (int k = 0; k < 59; k++) b->StepOrbs(0.1f);
+    for (int k = 0; k < 59; k++) BattleRules::StepOrbs(*b, 0.1f);
     EXPECT_EQ(b->pools.orbs.size(), 1u);
-    b->StepOrbs(0.11f);
+    BattleRules::StepOrbs(*b, 0.11f);
     EXPECT_TRUE(b->pools.orbs.empty());
 }
 
