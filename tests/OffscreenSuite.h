@@ -13,7 +13,7 @@ class OffscreenSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ctx = OffscreenContext::Create(W, H).release(); }
     static void TearDownTestSuite() {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
         delete ctx;
         ctx = nullptr;

@@ -37,10 +37,10 @@ void LoadView(MaxLoad& m, BattleView& view) {
 }
 
 void ResetServices() {
-    Scene::ResetForTests();
-    Sfx::ResetForTests();
+    Scene::DestroyAll();
+    Sfx::Stop();
     TexGen::ResetForTests();
-    PostFx::ResetForTests();
+    PostFx::Stop();
     Asset::DestroyAllForTests();
     Time::ResetForTests();
 }

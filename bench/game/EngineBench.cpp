@@ -66,7 +66,7 @@ void BM_SceneUpdate2000(benchmark::State& state) {
     Node* root = Node::Create("Root");
     for (int i = 0; i < 2000; ++i) Node::Create("N", root)->AddComponent<Spinner>();
     for (auto _ : state) Scene::Update();
-    Scene::ResetForTests();
+    Scene::DestroyAll();
 }
 BENCHMARK(BM_SceneUpdate2000);
 
@@ -89,7 +89,7 @@ void BM_MixerBuffer13Voices(benchmark::State& state) {
         Audio::Mix(out);
         benchmark::DoNotOptimize(out.data());
     }
-    Scene::ResetForTests();
+    Scene::DestroyAll();
     Asset::DestroyAllForTests();
 }
 BENCHMARK(BM_MixerBuffer13Voices);
@@ -146,7 +146,7 @@ void BM_RenderFrame10kQuadsOffscreen(benchmark::State& state) {
     };
     for (int i = 0; i < WarmUpFrames; ++i) frame();
     for (auto _ : state) frame();
-    Scene::ResetForTests();
+    Scene::DestroyAll();
     Asset::DestroyAllForTests();
 }
 BENCHMARK(BM_RenderFrame10kQuadsOffscreen)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -189,7 +189,7 @@ void BM_GalleryFrameOffscreen(benchmark::State& state) {
     }
     state.counters["drawnShare"] = benchmark::Counter(framesDrawn, benchmark::Counter::kAvgIterations);
     ctx.reset();
-    Sfx::ResetForTests();
+    Sfx::Stop();
     TexGen::ResetForTests();
     Asset::DestroyAllForTests();
 }

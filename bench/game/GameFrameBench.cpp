@@ -29,13 +29,15 @@ namespace {
 // Level 10's big boss fought by a turret with every upgrade at 25 and every weapon at high power,
 // the bullet pool topped up before every frame (as the maximum-load battle benchmarks do).
 GameScreen* HeaviestBattle() {
-    App::devAutoAim = true;
-    SaveManager::ResetForTests();
+    SaveManager::Stop();
     SaveManager::Data().upgrades = {25, 25, 25, 25};
     SaveManager::Save("bench");
-    SaveManager::ResetForTests();
+    SaveManager::Stop();
     DesktopSdk::DesktopHost::Register(TarvoSDK::TarvoSdkBridge::BridgeClassName);
-    App::Launch();
+    App::Options options;
+    options.autoAim = true;
+    options.joinHostThreads = [] { DesktopSdk::DesktopHost::JoinRetired(); };
+    App::Launch(std::move(options));
     App::I->StartLevel(10);
     auto* game = dynamic_cast<GameScreen*>(App::I->Current);
     for (int i = 0; i < 4; ++i)
@@ -83,7 +85,7 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     state.counters["still_playing"] = game->B->state == BattleState::Playing ? 1 : 0;
     state.counters["boss_here"] = game->B->boss.bossHover ? 1 : 0;
     state.counters["bullets"] = game->B->pools.bulletCount;
-    App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
+    App::Shutdown();
     ctx.reset();
     std::filesystem::remove_all(dir);
 }

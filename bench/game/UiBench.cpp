@@ -17,7 +17,7 @@ namespace {
 // 200 graphics the way a HUD is made: 40 plates, each a fill, a frame, an icon and a label, and
 // 40 bars. Null backend: the batches are filled and counted, nothing reaches a GPU.
 Canvas* HudTree() {
-    Scene::ResetForTests();
+    Scene::DestroyAll();
     Graphics::UseNullBackend();
     Graphics::SetScreenSize(1080, 2340);
     Node* n = Node::Create("Canvas");
@@ -56,7 +56,7 @@ void BM_UiLayoutAndBatches200(benchmark::State& state) {
     ReportAllocations(state, before);
     state.counters["graphics"] = canvas->GraphicCount();
     state.counters["batches"] = canvas->BatchCount();
-    Scene::ResetForTests();
+    Scene::DestroyAll();
 }
 BENCHMARK(BM_UiLayoutAndBatches200);
 
@@ -70,14 +70,14 @@ void BM_UiBatchesSteady200(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas->BatchCount());
     }
     ReportAllocations(state, before);
-    Scene::ResetForTests();
+    Scene::DestroyAll();
 }
 BENCHMARK(BM_UiBatchesSteady200);
 
 // 400 tweens running at once (scale, move and fade, looping forever) and 100 sequences.
 void BM_Tweens400(benchmark::State& state) {
     Canvas* canvas = HudTree();
-    Tweens::ResetForTests();
+    Tweens::Stop();
     Tweens::Reserve(400, 100);
     Node* root = canvas->GetNode()->Child(0);
     int made = 0;
@@ -99,8 +99,8 @@ void BM_Tweens400(benchmark::State& state) {
     for (auto _ : state) Tweens::Update(1.0f / 60, 1.0f / 60);
     ReportAllocations(state, before);
     state.counters["tweens"] = Tweens::ActiveTweens();
-    Tweens::ResetForTests();
-    Scene::ResetForTests();
+    Tweens::Stop();
+    Scene::DestroyAll();
 }
 BENCHMARK(BM_Tweens400);
 

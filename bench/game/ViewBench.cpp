@@ -31,7 +31,7 @@ void BM_QuadBatchFillAndApply10k(benchmark::State& state) {
         benchmark::DoNotOptimize(batch.quads);
     }
     state.SetItemsProcessed(state.iterations() * 10000);
-    Scene::ResetForTests();
+    Scene::DestroyAll();
     Asset::DestroyAllForTests();
 }
 BENCHMARK(BM_QuadBatchFillAndApply10k);
@@ -62,7 +62,7 @@ void BM_ParticlesUpdate2x2600(benchmark::State& state) {
         benchmark::DoNotOptimize(sparkBatch.quads);
     }
     state.SetItemsProcessed(state.iterations() * 5200);
-    Scene::ResetForTests();
+    Scene::DestroyAll();
     Asset::DestroyAllForTests();
 }
 BENCHMARK(BM_ParticlesUpdate2x2600);
@@ -70,17 +70,17 @@ BENCHMARK(BM_ParticlesUpdate2x2600);
 void BM_SfxInit(benchmark::State& state) {
     SaveManager::ReplaceAll(SaveData{}, "bench", false);
     for (auto _ : state) {
-        Sfx::ResetForTests();
+        Sfx::Stop();
         Node* host = Node::Create("Audio");
         Sfx::Init(host);
         benchmark::DoNotOptimize(Sfx::Clip("music"));
         state.PauseTiming();
-        Sfx::ResetForTests();
-        Scene::ResetForTests();
+        Sfx::Stop();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
         state.ResumeTiming();
     }
-    SaveManager::ResetForTests();
+    SaveManager::Stop();
 }
 BENCHMARK(BM_SfxInit)->Unit(benchmark::kMillisecond);
 

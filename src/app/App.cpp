@@ -13,7 +13,9 @@
 #include "app/screens/GameScreen.h"
 #include "app/screens/HomeScreen.h"
 #include "engine/core/Application.h"
+#include "engine/core/GameClock.h"
 #include "engine/core/Input.h"
+#include "engine/core/Lifetime.h"
 #include "engine/core/Node.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -60,16 +62,22 @@ struct PendingFile {
 };
 std::vector<PendingFile> pendingFiles;
 
+// The running services, owned by the root's static side: the root object itself goes with the
+// scene, which may happen before Shutdown (a host tears its scene down before its context).
+Lifetime lifetime;
+
 }  // namespace
 
-void App::Launch() {
+void App::Launch() { Launch(Options{}); }
+
+void App::Launch(Options options) {
     if (I) return;
     Node* root = Node::Create("[App]");
     Scene::MarkPersistent(root);
     I = root->AddComponent<App>();
     I->rootNode = root;
-    I->Build();
-    TarvoSDK::SdkBootstrap::Install(*I);
+    I->options = std::move(options);
+    I->StartServices();
     I->ShowBoot();
     TarvoSDK::SdkBootstrap::Begin();
 }
@@ -83,7 +91,7 @@ void App::Timed(const char* what, const std::function<void()>& step) {
     startup.push_back({what, ms.count()});
 }
 
-std::string App::StartupReport() {
+std::string App::StartupReport() const {
     std::string out;
     for (const auto& [what, ms] : startup) {
         char part[96];
@@ -93,9 +101,12 @@ std::string App::StartupReport() {
     return out;
 }
 
-void App::Build() {
+// Each service stops in exact reverse of this order. The scene's objects use everything started
+// before it, so they go first of those; the SDK pieces sit on the dispatcher and the host's threads,
+// which are joined only once the bridge has let go of the host.
+void App::StartServices() {
     Application::SetTargetFrameRate(60);
-    const bool software = capSoftwareRendering && Graphics::SoftwareRasterizer();
+    const bool software = options.capSoftwareRendering && Graphics::SoftwareRasterizer();
     const ScreenFit::Resolution res = ScreenFit::Cap(Graphics::NativeWidth(), Graphics::NativeHeight(),
                                                      software ? ScreenFit::SoftwareMaxPixels : ScreenFit::MaxPixels);
     if (res.reduced) Graphics::SetResolution(res.width, res.height);
@@ -104,10 +115,46 @@ void App::Build() {
                   ", scaled to the window (--full-res draws every pixel)");
     // Vertical sync and multi-sampling are host settings here, both off; the desktop never sleeps
     // the screen while the window has focus.
-    Tweens::Reserve(400, 100);
-    Ui::SetArt({[](std::string_view name) { return TexGen::Icon(name); }, [] { return TexGen::Dot(); },
-                [] { return TexGen::White(); }, [](std::string_view sound) { Sfx::Play(sound); }});
+    lifetime.Start("tweens", [] { Tweens::Reserve(400, 100); }, Tweens::Stop);
+    lifetime.Start("ui kit", [] {
+        Ui::SetArt({[](std::string_view name) { return TexGen::Icon(name); }, [] { return TexGen::Dot(); },
+                    [] { return TexGen::White(); }, [](std::string_view sound) { Sfx::Play(sound); }});
+    }, Ui::Stop);
+    lifetime.Start("save", [this] { Timed("save", [] { SaveManager::Load(); }); }, SaveManager::Stop);
+    lifetime.Start("inventory", {}, Inventory::Stop);
+    lifetime.Start("coin toast", [] {
+        CoinToast::Install(ItemIds::Coin, [](CoinToast::Handler h) {
+            Inventory::Changed.Add([h](const ItemChange& c) { h(c.itemId, c.oldValue, c.newValue); });
+        });
+    }, CoinToast::Stop);
+    lifetime.Start("audio", [this] {
+        Timed("audio synthesis", [this] { Sfx::Init(rootNode); });
+        // The view never reads the save: the switches are handed over now and whenever the
+        // record is replaced (a cloud restore).
+        const auto applySound = [] { Sfx::SetSettings({SaveManager::Data().sound, SaveManager::Data().music}); };
+        applySound();
+        replacedToken = SaveManager::Replaced.Add(applySound);
+    }, Sfx::Stop);
+    lifetime.Start("post-processing", {}, PostFx::Stop);
+    lifetime.Start("game clock", {}, GameClock::Stop);
+    lifetime.Start("modal stack", {}, Modal::Stop);
+    lifetime.Start("scene", [this] { BuildScene(); }, Scene::DestroyAll);
+    lifetime.Start("dispatcher", {}, MainThreadDispatcher::Stop);
+    lifetime.Start("sdk timers", {}, TarvoSDK::SdkTimers::Stop);
+    lifetime.Start("sdk account", {}, TarvoSDK::SdkAccount::Stop);
+    lifetime.Start("cloud save", {}, TarvoSDK::CloudSave::Stop);
+    // No frame runs again: a host thread waiting for one (the cloud upload the quit starts) gives
+    // up now, or joining it would take the whole dispatch time-out.
+    lifetime.Start("host threads", {}, [join = options.joinHostThreads] {
+        MainThreadDispatcher::Close();
+        if (join) join();
+    });
+    lifetime.Start("sdk bridge", {}, TarvoSDK::TarvoSdkBridge::Stop);
+    lifetime.Start("sdk bootstrap", [this] { TarvoSDK::SdkBootstrap::Install(*this); }, TarvoSDK::SdkBootstrap::Stop);
+    lifetime.Start("gift codes", {}, TarvoSDK::GiftCodeService::Stop);
+}
 
+void App::BuildScene() {
     Cam = Camera::Main();
     if (!Cam) {
         Cam = Node::Create("Main Camera", rootNode)->AddComponent<Camera>();
@@ -133,16 +180,6 @@ void App::Build() {
     ModalLayer = Ui::Stretch(Ui::Rect("Modals", canvasNode), 0);
     Modal::SetLayer(ModalLayer);
 
-    Timed("save", [] { SaveManager::Load(); });
-    CoinToast::Install(ItemIds::Coin, [](CoinToast::Handler h) {
-        Inventory::Changed.Add([h](const ItemChange& c) { h(c.itemId, c.oldValue, c.newValue); });
-    });
-    Timed("audio synthesis", [this] { Sfx::Init(rootNode); });
-    // The view never reads the save: the switches are handed over now and whenever the record is
-    // replaced (a cloud restore).
-    const auto applySound = [] { Sfx::SetSettings({SaveManager::Data().sound, SaveManager::Data().music}); };
-    applySound();
-    replacedToken = SaveManager::Replaced.Add(applySound);
     Timed("battle view and textures", [this] { Stage = BattleView::Create(rootNode, Cam); });
     SelectedLevel = MaxLevel();
 
@@ -185,7 +222,7 @@ void App::Clear() {
         Scene::Destroy(old);
     }
     Modal::CloseAll();
-    PostFx::Paused = false;
+    GameClock::Resume();
     if (PostFx::I) PostFx::I->ResetTime();
 }
 
@@ -201,7 +238,12 @@ void App::HideAllToasts() { Toast::HideAll(); }
 
 void App::CloseGiftCodePanel() { GiftCodePanel::CloseIfOpen(); }
 
-void App::MarkBackHandled() { BackHandledFrame = Time::FrameCount(); }
+void App::MarkBackHandled() { backHandledFrame = Time::FrameCount(); }
+
+void App::SetAutoAim(bool on) {
+    options.autoAim = on;
+    if (Stage && dynamic_cast<GameScreen*>(Current)) Stage->AutoAim = on;
+}
 
 void App::ReadPackagedFile(const std::string& relativePath, int timeoutMs,
                            std::function<void(const FileAnswer&)> done) {
@@ -235,7 +277,7 @@ void App::LateUpdate() {
 }
 
 void App::Back() {
-    if (BackHandledFrame == Time::FrameCount()) return;
+    if (backHandledFrame == Time::FrameCount()) return;
     if (IsBootScreenShowing()) return;
     if (Modal* top = Modal::Top()) {
         top->Back();
@@ -255,37 +297,15 @@ void App::OnDestroy() {
     if (I == this) I = nullptr;
 }
 
-void App::Shutdown(const std::function<void()>& afterBridge) {
+void App::Shutdown() {
     if (I) {
         TarvoSDK::SdkBootstrap::OnHostQuit();
         I->Clear();
     }
-    // Everything the running game keeps outside the root goes too, so a new Launch reads the data
-    // folder afresh as a cold start would. Host classes registered with the interop seam stay. The
-    // host's threads may still be calling in until afterBridge has joined them, so the dispatcher
-    // they call goes after that.
-    TarvoSDK::GiftCodeService::ResetForTests();
-    TarvoSDK::SdkBootstrap::ResetForTests();
-    TarvoSDK::TarvoSdkBridge::ResetForTests();
-    // No frame runs again: a host thread waiting for one (the cloud upload the quit starts) gives
-    // up now, or joining it would take the whole dispatch time-out.
-    MainThreadDispatcher::Close();
-    if (afterBridge) afterBridge();
-    TarvoSDK::CloudSave::ResetForTests();
-    TarvoSDK::SdkAccount::ResetForTests();
-    TarvoSDK::SdkTimers::ResetForTests();
-    MainThreadDispatcher::ResetForTests();
-    Scene::ResetForTests();
-    Modal::ResetForTests();
-    CoinToast::ResetForTests();
-    Tweens::ResetForTests();
-    Ui::ResetForTests();
-    PostFx::ResetForTests();
-    Sfx::ResetForTests();
-    SaveManager::ResetForTests();
-    Inventory::ResetForTests();
+    // Everything the running game keeps goes too, so a new Launch reads the data folder afresh as
+    // a cold start would. Host classes registered with the interop seam stay.
+    lifetime.Stop();
     I = nullptr;
-    BackHandledFrame = -1;
     pendingFiles.clear();
 }
 

@@ -21,21 +21,31 @@ class RectTransform;
 // view), starts the platform SDK and switches between the boot, home and game screens. Exactly one
 // screen exists at a time; every switch runs Clear first, so dialogs never outlive their screen
 // and time runs normally again. Reached everywhere through App::I. Main thread only.
+//
+// Every service that keeps state for the whole game (save, inventory, tweens, the UI kit, the modal
+// stack, the coin toast, audio, post-processing, the game clock, the scene, the dispatcher, the SDK
+// pieces) starts through one ordered lifetime that Launch begins and Shutdown ends in exact
+// reverse; nothing else stops them.
 class App : public Component, public TarvoSDK::AppRoot {
 public:
     static inline App* I = nullptr;
-    // Frame in which another component already consumed the back key (the gift-code panel).
-    static inline int64_t BackHandledFrame = -1;
     static constexpr float RefWidth = ScreenFit::RefWidth;
     static constexpr float UnitPx = RefWidth / ScreenFit::ViewWidth;  // canvas units per world unit
     static constexpr int EndlessLevel = 101;
     static constexpr const char* Version = "1.0.0";
 
-    // Developer option (--autoaim): the game screen's battle aims itself, as the home screen's does.
-    static inline bool devAutoAim = false;
-    // A window on a software rasteriser draws at most ScreenFit::SoftwareMaxPixels and is scaled
-    // up; headless captures and tests keep the full size.
-    static inline bool capSoftwareRendering = false;
+    // How the game was launched; one value, kept for the run.
+    struct Options {
+        // Developer option (--autoaim): the game screen's battle aims itself, as the home screen's does.
+        bool autoAim = false;
+        // A window on a software rasteriser draws at most ScreenFit::SoftwareMaxPixels and is
+        // scaled up; headless captures and tests keep the full size.
+        bool capSoftwareRendering = false;
+        // Joins the host's threads that may still call into the SDK. Runs at shutdown once the SDK
+        // bridge has let go of its host and no frame will run again, before the dispatcher they
+        // call into goes.
+        std::function<void()> joinHostThreads;
+    };
 
     Camera* Cam = nullptr;
     BattleView* Stage = nullptr;
@@ -45,13 +55,17 @@ public:
     Component* Current = nullptr;
     int SelectedLevel = 1;
 
-    // Creates the root once (a second call does nothing), builds it, installs the SDK bootstrap,
-    // shows the boot screen and starts the SDK.
+    // Creates the root once (a second call does nothing), starts the services and builds the root,
+    // installs the SDK bootstrap, shows the boot screen and starts the SDK.
+    static void Launch(Options options);
     static void Launch();
     // The save's next level clamped to 1..101 (101 is the endless entry).
     static int MaxLevel();
 
-    void Build();
+    const Options& LaunchOptions() const { return options; }
+    // The developer's auto-aim switched while running; a battle on the game screen follows at once.
+    void SetAutoAim(bool on);
+
     void ShowBoot() override;
     void ShowHome() override;
     void StartLevel(int level);
@@ -70,22 +84,26 @@ public:
     void LateUpdate() override;
     void OnDestroy() override;
 
-    // Shuts the root down as the application's exit would (quit notice to the SDK, the root and
-    // its objects destroyed, static state cleared), so Launch can build it again in the same
-    // process: the scripted driver's restart, the exit of the game and the tests use it.
-    // afterBridge runs once the SDK bridge has let go of its host (the host's threads are joined
-    // there, before the dispatcher they call into goes). Safe to call when nothing runs.
-    static void Shutdown(const std::function<void()>& afterBridge = {});
+    // Shuts the root down as the application's exit would (quit notice to the SDK, the screen
+    // cleared, then every service stopped in reverse of its start, the root's objects with the
+    // scene), so Launch can build it again in the same process: the scripted driver's restart, the
+    // exit of the game and the tests use it. Safe to call when nothing runs.
+    static void Shutdown();
 
-    // Where the start-up went: the slow steps of Build with their milliseconds, in order.
-    static std::string StartupReport();
+    // Where the start-up went: the slow steps of the launch with their milliseconds, in order.
+    std::string StartupReport() const;
 
 private:
+    void StartServices();
+    void BuildScene();
     void Back();
     void AnswerFiles();
-    static void Timed(const char* what, const std::function<void()>& step);
-    static inline std::vector<std::pair<const char*, double>> startup;
+    void Timed(const char* what, const std::function<void()>& step);
     RectTransform* NewScreenRect(const char* name);
+    Options options;
+    std::vector<std::pair<const char*, double>> startup;
+    // Frame in which another component already consumed the back key (the gift-code panel).
+    int64_t backHandledFrame = -1;
     Node* rootNode = nullptr;
     uint64_t pauseToken = 0;
     uint64_t quitToken = 0;

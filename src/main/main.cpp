@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     int seed = 0;
     bool seeded = false;
     lumo::DevBattleOptions battle;
+    lumo::App::Options app;
+    // The host's threads may still call in; they are joined before the game's services go.
+    app.joinHostThreads = [] { lumo::DesktopSdk::DesktopHost::JoinRetired(); };
     auto intValue = [&](int& i, const char* name, long lo, long hi, int& out) {
         char* end = nullptr;
         const long n = std::strtol(argv[++i], &end, 10);
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
             seeded = true;
         } else if (arg == "--autoaim" || arg == "--autopilot") {
             battle.autopilot = true;
-            lumo::App::devAutoAim = true;
+            app.autoAim = true;
         } else if (arg == "--window") {
             int w = 0, h = 0;
             char tail = 0;
@@ -163,7 +166,7 @@ int main(int argc, char** argv) {
         options.scriptPath = script;
         options.sheet = sheet;
         options.level = level;
-        options.afterShutdown = [] { lumo::DesktopSdk::DesktopHost::JoinRetired(); };
+        options.app = app;
         return lumo::RunHeadless(options);
     }
     if (!gallery && !devBattle) {
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
             char line[160];
             std::snprintf(line, sizeof line, "[App] first frame %.0f ms after start: window and context %.0f ms, ",
                           sinceStart(now), sinceStart(launchAt));
-            lumo::Log::Info(line + lumo::App::StartupReport() + ", the first frame itself (font atlas, layout) " +
+            lumo::Log::Info(line + (lumo::App::I ? lumo::App::I->StartupReport() : std::string()) + ", the first frame itself (font atlas, layout) " +
                             std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(now - built).count())) +
                             " ms");
         }
@@ -196,13 +199,12 @@ int main(int argc, char** argv) {
             lumo::BuildDevBattle(battle);
         } else {
             launchAt = std::chrono::steady_clock::now();
-            lumo::App::capSoftwareRendering = !fullRes;
-            lumo::App::Launch();
+            app.capSoftwareRendering = !fullRes;
+            lumo::App::Launch(app);
             if (level > 0) lumo::App::I->StartLevel(level);
             built = std::chrono::steady_clock::now();
         }
     });
-    // The host's threads may still call in; they are joined before the game's statics go.
-    if (!gallery && !devBattle) lumo::App::Shutdown([] { lumo::DesktopSdk::DesktopHost::JoinRetired(); });
+    if (!gallery && !devBattle) lumo::App::Shutdown();
     return status;
 }

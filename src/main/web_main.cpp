@@ -62,7 +62,6 @@ int main() {
     std::filesystem::create_symlink("Play-Bold.sdf", "/assets/Fonts/Display SDF.sdf", ec);
     const int level = NumberParameter("level", 1, 101, 0);
     const bool autoAim = lumo::WebHost::PageParameter("autoaim") == "1";
-    lumo::App::devAutoAim = autoAim;
     if (lumo::WebHost::PageParameter("dev-battle") == "1") {
         lumo::DevBattleOptions battle;
         battle.level = level > 0 ? level : 1;
@@ -71,8 +70,10 @@ int main() {
     }
     lumo::WebHost::SetLocator(Locate);
     lumo::DesktopSdk::DesktopHost::Register(lumo::TarvoSDK::TarvoSdkBridge::BridgeClassName);
-    return lumo::WebHost::Run({}, [level] {
-        lumo::App::Launch();
+    lumo::App::Options app;
+    app.autoAim = autoAim;
+    return lumo::WebHost::Run({}, [level, app] {
+        lumo::App::Launch(app);
         if (level > 0) lumo::App::I->StartLevel(level);
     });
 }

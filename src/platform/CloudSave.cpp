@@ -115,7 +115,7 @@ void ApplySnapshot(const std::string& json) {
 const std::optional<std::string>& PendingReason() { return S().pendingReason; }
 bool Applying() { return S().applying; }
 
-void ResetForTests() {
+void Stop() {
     State& s = S();
     if (s.savedToken) SaveManager::Saved.Remove(*s.savedToken);
     s = State();

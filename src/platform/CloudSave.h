@@ -39,7 +39,8 @@ std::string Wrap(std::string_view saveJson);
 const std::optional<std::string>& PendingReason();
 bool Applying();
 
-void ResetForTests();
+// Unsubscribes from the save and forgets the pending upload and the account it was for.
+void Stop();
 
 }  // namespace CloudSave
 }  // namespace lumo::TarvoSDK

@@ -300,7 +300,7 @@ std::string_view TrimWhite(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-void ResetForTests() {
+void Stop() {
     State& s = S();
     if (s.subscription) SdkBootstrap::EventReceived.Remove(*s.subscription);
     s = State();

@@ -56,7 +56,7 @@ int Utf16Length(std::string_view text);
 std::string_view TrimWhite(std::string_view text);
 
 // State, time-out, subscription and Finished's handlers.
-void ResetForTests();
+void Stop();
 
 }  // namespace GiftCodeService
 }  // namespace lumo::TarvoSDK

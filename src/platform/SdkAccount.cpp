@@ -32,7 +32,7 @@ void Clear() {
     Changed();
 }
 
-void ResetForTests() {
+void Stop() {
     S() = State();
     Changed.Clear();
 }

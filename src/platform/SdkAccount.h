@@ -17,7 +17,7 @@ void SetReady(const std::string& userId, const std::string& displayName);
 void Clear();
 
 // Clears the account and Changed's handlers.
-void ResetForTests();
+void Stop();
 
 }  // namespace SdkAccount
 }  // namespace lumo::TarvoSDK

@@ -204,7 +204,7 @@ void SdkBootstrap::Rebuild(bool clearLocal) {
     BeginSequence();
 }
 
-void SdkBootstrap::ResetForTests() {
+void SdkBootstrap::Stop() {
     S().instance.reset();
     S().starting = false;
     S().failed = false;

@@ -51,7 +51,7 @@ public:
     int Attempt() const { return attempt; }
 
     // Destroys the instance and clears the static state and events.
-    static void ResetForTests();
+    static void Stop();
 
     explicit SdkBootstrap(AppRoot& root);
     ~SdkBootstrap() override;

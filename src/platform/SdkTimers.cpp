@@ -63,6 +63,6 @@ void Poll() {
     }
 }
 
-void ResetForTests() { S() = State(); }
+void Stop() { S() = State(); }
 
 }  // namespace lumo::TarvoSDK::SdkTimers

@@ -17,7 +17,8 @@ bool IsPending(Id id);
 // Runs every callback that is due, in order of their deadlines.
 void Poll();
 
-void ResetForTests();
+// Drops every timer without running it.
+void Stop();
 
 }  // namespace SdkTimers
 }  // namespace lumo::TarvoSDK

@@ -154,7 +154,7 @@ void Emit(const std::string& event, const std::string& payloadJson) {
     }
 }
 
-void ResetForTests() {
+void Stop() {
     ResetForColdStart();
     std::lock_guard<std::mutex> g(S().handlersLock);
     S().handlers.clear();

@@ -50,7 +50,7 @@ void Emit(const std::string& event, const std::string& payloadJson);
 // The dispatcher under the SDK's names; InitializeOnMainThread / EnsureExists after it.
 void ConfigureDispatcher();
 // Bridge object, handlers and flags.
-void ResetForTests();
+void Stop();
 
 }  // namespace TarvoSdkBridge
 }  // namespace lumo::TarvoSDK

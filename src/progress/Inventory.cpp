@@ -90,6 +90,6 @@ bool Grant(const std::vector<Reward>& rewards, const std::string& source,
     return true;
 }
 
-void ResetForTests() { Changed.Clear(); }
+void Stop() { Changed.Clear(); }
 
 }  // namespace lumo::Inventory

@@ -33,7 +33,7 @@ bool Grant(const std::vector<Reward>& rewards, const std::string& source,
 void Write(SaveData& d, int itemId, int value);
 
 // Removes every Changed handler.
-void ResetForTests();
+void Stop();
 
 }  // namespace Inventory
 }  // namespace lumo

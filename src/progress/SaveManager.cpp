@@ -200,7 +200,7 @@ void Migrate(SaveData& d) {
     d.version = SaveData::CurrentVersion;
 }
 
-void ResetForTests() {
+void Stop() {
     Current().reset();
     SaveTarget() = Target::MainWithBackup;
     Saved.Clear();

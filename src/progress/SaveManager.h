@@ -64,7 +64,7 @@ void Migrate(SaveData& data);
 inline void Normalize(SaveData& data) { Migrate(data); }
 
 // Forgets the record and every event handler.
-void ResetForTests();
+void Stop();
 
 }  // namespace SaveManager
 }  // namespace lumo

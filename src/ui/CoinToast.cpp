@@ -27,6 +27,6 @@ void OnChanged(int creditId, int itemId, int oldValue, int newValue) {
     Toast::Show({}, o);
 }
 
-void ResetForTests() { installed = false; }
+void Stop() { installed = false; }
 
 }  // namespace lumo::CoinToast

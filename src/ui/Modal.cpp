@@ -146,6 +146,6 @@ void Modal::OnDestroy() {
     }
 }
 
-void Modal::ResetForTests() { S() = State{}; }
+void Modal::Stop() { S() = State{}; }
 
 }  // namespace lumo

@@ -16,7 +16,7 @@ namespace lumo {
 // on Top. Dialogs open into the layer given to SetLayer (the application root's modal layer);
 // without one Open logs an error and returns null. A dialog whose objects are destroyed some
 // other way (its layer went) leaves the stack and still runs OnDispose.
-// Tests start clean with ResetForTests().
+// Stopped by the root's lifetime; tests start clean through the same Stop().
 class Modal : public Component {
 public:
     RectTransform* Body = nullptr;
@@ -43,7 +43,8 @@ public:
     static constexpr float OpenScale = 0.1f;
 
     void OnDestroy() override;
-    static void ResetForTests();
+    // Forgets the stack and the layer.
+    static void Stop();
 
 private:
     void Dispose();

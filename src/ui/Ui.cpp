@@ -330,7 +330,7 @@ void BleedSafeArea(RectTransform* rt) {
     rt->SetOffsetMax({0, 0});
 }
 
-void ResetForTests() {
+void Stop() {
     Cache& c = C();
     c = Cache{};
 }

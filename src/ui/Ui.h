@@ -21,7 +21,7 @@ namespace lumo {
 // screen and dialog is made with. Sizes and positions are canvas units. The procedural art
 // (icons, the glow dot, the white texture) and the sound of a click live with the presentation,
 // which this layer does not know: the application hands them in through SetArt; until it does,
-// plain white stand-ins are used and clicks are silent. Tests start clean with ResetForTests().
+// plain white stand-ins are used and clicks are silent. Stopped by the root's lifetime; tests start clean through the same Stop().
 namespace Ui {
 
 // The parent of a new widget: a node or any component of one.
@@ -102,7 +102,8 @@ void FitSafeArea(RectTransform* rt);
 // screen or its safe area is empty.
 void BleedSafeArea(RectTransform* rt);
 
-void ResetForTests();
+// Forgets the art handed in and the cached styles.
+void Stop();
 
 }  // namespace Ui
 }  // namespace lumo

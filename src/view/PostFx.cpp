@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/GameClock.h"
 #include "engine/core/Node.h"
 #include "engine/core/Noise.h"
 #include "engine/core/Resources.h"
@@ -18,7 +19,6 @@
 namespace lumo {
 
 PostFx* PostFx::I = nullptr;
-bool PostFx::Paused = false;
 
 namespace {
 
@@ -57,7 +57,7 @@ void PostFx::SlowMo(float scale, float realSeconds) {
 void PostFx::ResetTime() {
     stop = 0;
     slowTimer = 0;
-    Time::SetTimeScale(Paused ? 0.0f : 1.0f);
+    GameClock::SetScale(1);
 }
 
 float PostFx::Step(float unscaledDt, float unscaledTime) {
@@ -72,7 +72,7 @@ float PostFx::Step(float unscaledDt, float unscaledTime) {
     if (Node* n = GetNode()) n->SetPosition(home + Vec3(2.0f * (p - 0.5f), 2.0f * (q - 0.5f), 0) * k);
 
     float scale = 1;
-    if (Paused) {
+    if (GameClock::Paused()) {
         scale = 0;
     } else if (stop > 0) {
         stop -= u;
@@ -81,7 +81,7 @@ float PostFx::Step(float unscaledDt, float unscaledTime) {
         slowTimer -= u;
         scale = slowScale;
     }
-    Time::SetTimeScale(scale);
+    GameClock::SetScale(scale);
     return scale;
 }
 
@@ -194,9 +194,6 @@ void PostFx::OnDestroy() {
     if (I == this) I = nullptr;
 }
 
-void PostFx::ResetForTests() {
-    I = nullptr;
-    Paused = false;
-}
+void PostFx::Stop() { I = nullptr; }
 
 }  // namespace lumo

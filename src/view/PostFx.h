@@ -12,11 +12,11 @@ class Material;
 class RenderTexture;
 
 // The screen feel on the main camera: bloom, colour flash, chromatic kicks, trauma shake,
-// hit-stop, slow motion and the game-wide pause. The only place that sets the time scale.
+// hit-stop and slow motion. It asks the game clock for their time scale once a frame and, while
+// the clock is paused, holds them where they are.
 class PostFx : public Component {
 public:
     static PostFx* I;
-    static bool Paused;
 
     float overdrive = 0;
     Material* mat = nullptr;
@@ -37,8 +37,8 @@ public:
     void SlowMo(float scale, float realSeconds);
     void ResetTime();
 
-    // One frame of the effects on unscaled time: fades, camera shake and the time scale.
-    // unscaledTime drives the shake noise. Returns the time scale it set.
+    // One frame of the effects on unscaled time: fades, camera shake and the time scale asked of the
+    // game clock. unscaledTime drives the shake noise. Returns the scale it asked for.
     float Step(float unscaledDt, float unscaledTime);
     // The bloom chain and the composite; the camera's post-processing hook.
     void Render(RenderTexture* source, RenderTexture* destination);
@@ -51,8 +51,8 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // Forgets the instance and the pause flag.
-    static void ResetForTests();
+    // Forgets the instance.
+    static void Stop();
 };
 
 }  // namespace lumo

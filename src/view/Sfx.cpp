@@ -136,7 +136,7 @@ void Apply() {
     }
 }
 
-void ResetForTests() {
+void Stop() {
     S().synthesis.Take();  // the worker draws from the generator reseeded below
     S() = State{};
     Detail::Rng() = Random(5);

@@ -14,7 +14,7 @@ class Node;
 
 // Every sound of the game is synthesised at start into mono clips at 44100 Hz, on a worker thread
 // so the first frame need not wait; effects play on twelve voices in rotation with a per-name
-// minimum gap. Tests start clean with ResetForTests().
+// minimum gap. Stopped by the root's lifetime; tests start clean through the same Stop().
 namespace Sfx {
 
 constexpr int Rate = 44100;
@@ -58,7 +58,7 @@ void MusicPitch(float p);
 void Apply();
 
 // Forgets voices, clips, play times and the switches, and reseeds the generator.
-void ResetForTests();
+void Stop();
 
 }  // namespace Sfx
 }  // namespace lumo

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/App.h"
 #include "engine/core/Input.h"
@@ -36,19 +37,25 @@ protected:
     }
 
     void TearDown() override {
-        App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
+        App::Shutdown();
         ctx.reset();
         unsetenv("LUMO_DATA_DIR");
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 
+    // The game as the desktop launches it: the host's threads are joined at shutdown.
+    static void Launch(App::Options options = {}) {
+        options.joinHostThreads = [] { DesktopSdk::DesktopHost::JoinRetired(); };
+        App::Launch(std::move(options));
+    }
+
     // A save on disk before launch, as an earlier session would have left it.
     void WriteSave(const SaveData& d) {
-        SaveManager::ResetForTests();
+        SaveManager::Stop();
         SaveManager::Data() = d;
         ASSERT_TRUE(SaveManager::Save("test"));
-        SaveManager::ResetForTests();
+        SaveManager::Stop();
     }
 
     void Frames(int n, float seconds = 1.0f / 60.0f) { ctx->RunFrames(n, seconds); }

@@ -9,8 +9,10 @@
 #include "app/screens/GameScreen.h"
 #include "app/screens/HomeScreen.h"
 #include "battle/Battle.h"
+#include "engine/core/GameClock.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/dispatch/MainThreadDispatcher.h"
 #include "progress/Inventory.h"
 #include "progress/ItemIds.h"
 #include "ui/Modal.h"
@@ -37,20 +39,27 @@ int RootsNamed(const std::string& name) {
     return n;
 }
 
+// Consumes the back key in its own Update, as the gift-code panel does.
+class BackEater : public Component {
+public:
+    void Update() override {
+        if (Input::GetKeyDown(Key::Escape)) App::I->MarkBackHandled();
+    }
+};
+
 std::string TopTitle() { return Modal::Top() ? Modal::Top()->GetNode()->Name() : ""; }
 
 using AppRoot = AppFixture;
 
 TEST_F(AppRoot, LaunchTwiceCreatesNothingTheSecondTime) {
-    App::Launch();
+    Launch();
     App* first = App::I;
     const size_t roots = Scene::Roots().size();
-    App::Launch();
+    Launch();
     EXPECT_EQ(App::I, first);
     EXPECT_EQ(Scene::Roots().size(), roots);
     EXPECT_EQ(RootsNamed("[App]"), 1);
     EXPECT_TRUE(App::I->IsBootScreenShowing());
-    EXPECT_EQ(App::BackHandledFrame, -1);
 }
 
 TEST_F(AppRoot, MaxLevelIsTheSavedLevelClampedToTheEndlessEntry) {
@@ -58,7 +67,7 @@ TEST_F(AppRoot, MaxLevelIsTheSavedLevelClampedToTheEndlessEntry) {
         int saved, expected;
     };
     for (const Case c : {Case{0, 1}, Case{-4, 1}, Case{1, 1}, Case{57, 57}, Case{101, 101}, Case{150, 101}}) {
-        SaveManager::ResetForTests();
+        SaveManager::Stop();
         SaveManager::Data().level = c.saved;
         EXPECT_EQ(App::MaxLevel(), c.expected) << "saved level " << c.saved;
     }
@@ -68,7 +77,7 @@ TEST_F(AppRoot, HomeClampsTheSelectionToWhatIsUnlocked) {
     SaveData d;
     d.level = 3;
     WriteSave(d);
-    App::Launch();
+    Launch();
     ASSERT_TRUE(UntilHome());
     EXPECT_EQ(App::I->SelectedLevel, 3);
     for (const auto& [selected, expected] : {std::pair{50, 3}, std::pair{0, 1}, std::pair{-7, 1}, std::pair{2, 2}}) {
@@ -79,7 +88,7 @@ TEST_F(AppRoot, HomeClampsTheSelectionToWhatIsUnlocked) {
 }
 
 TEST_F(AppRoot, BackKeyFollowsTheScreenAndTheTopDialog) {
-    App::Launch();
+    Launch();
     Back();
     EXPECT_TRUE(App::I->IsBootScreenShowing()) << "back does nothing on the boot screen";
     EXPECT_EQ(Modal::Top(), nullptr);
@@ -94,35 +103,67 @@ TEST_F(AppRoot, BackKeyFollowsTheScreenAndTheTopDialog) {
     Frames(2);
     Back();
     EXPECT_EQ(TopTitle(), "Modal PAUSED");
-    EXPECT_TRUE(PostFx::Paused);
+    EXPECT_TRUE(GameClock::Paused());
     Back();
     EXPECT_EQ(Modal::Top(), nullptr);
-    EXPECT_FALSE(PostFx::Paused) << "back on the pause dialog resumes";
+    EXPECT_FALSE(GameClock::Paused()) << "back on the pause dialog resumes";
 
-    // Another component consumed the key in this frame (the one about to run): the root leaves it.
-    ctx->RunFrames(1, 1.0f / 60.0f, [](int) {
-        Input::FeedKey(Key::Escape, true);
-        App::I->MarkBackHandled();
-        ++App::BackHandledFrame;
-    });
+    // Another component consumed the key in this frame: the root leaves it.
+    Node* eater = Node::Create("Back Eater");
+    eater->AddComponent<BackEater>();
+    Back();
     EXPECT_EQ(Modal::Top(), nullptr);
+    Scene::Destroy(eater);
 }
 
 TEST_F(AppRoot, EverySwitchClosesDialogsAndRestoresTime) {
-    App::Launch();
+    Launch();
     ASSERT_TRUE(UntilHome());
     App::I->StartLevel(2);
     Frames(1);
     auto* game = dynamic_cast<GameScreen*>(App::I->Current);
     ASSERT_NE(game, nullptr);
     game->Pause();
-    ASSERT_TRUE(PostFx::Paused);
+    ASSERT_TRUE(GameClock::Paused());
     App::I->ShowHome();
     EXPECT_EQ(Modal::Top(), nullptr);
-    EXPECT_FALSE(PostFx::Paused);
+    EXPECT_FALSE(GameClock::Paused());
     EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
     Frames(1);
     EXPECT_EQ(App::I->ScreenLayer->GetNode()->Find("Game"), nullptr);
+}
+
+// The host's threads are joined once the SDK has let go of its host and no frame will run, but
+// while the dispatcher they call into and the root's objects still exist; then everything goes,
+// and a second launch starts from nothing.
+TEST_F(AppRoot, ShutdownJoinsTheHostBetweenTheSdkAndTheDispatcher) {
+    struct Seen {
+        bool joined = false;
+        int sdkHandlers = -1;
+        bool dispatcher = false;
+        bool root = false;
+    } seen;
+    for (int launch = 0; launch < 2; ++launch) {
+        App::Options options;
+        options.joinHostThreads = [&seen] {
+            DesktopSdk::DesktopHost::JoinRetired();
+            seen.joined = true;
+            seen.sdkHandlers = TarvoSDK::TarvoSdkBridge::HandlerCount();
+            seen.dispatcher = MainThreadDispatcher::IsInitialized();
+            seen.root = RootsNamed("[App]") == 1;
+        };
+        App::Launch(std::move(options));
+        ASSERT_TRUE(UntilHome()) << "launch " << launch;
+        App::Shutdown();
+        EXPECT_TRUE(seen.joined);
+        EXPECT_EQ(seen.sdkHandlers, 0) << "the bridge still had its handlers when the host was joined";
+        EXPECT_TRUE(seen.dispatcher) << "the dispatcher went before the host's threads were joined";
+        EXPECT_TRUE(seen.root) << "the scene went before the host's threads were joined";
+        EXPECT_FALSE(MainThreadDispatcher::IsInitialized());
+        EXPECT_TRUE(Scene::Roots().empty());
+        EXPECT_EQ(App::I, nullptr);
+        seen = {};
+    }
 }
 
 }  // namespace

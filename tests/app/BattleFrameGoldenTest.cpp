@@ -50,8 +50,8 @@ std::vector<Color32> LoadGolden(int& w, int& h) {
 std::vector<Color32> RenderBossFrame(OffscreenContext& ctx) {
     Time::ResetForTests();
     Audio::ResetForTests();
-    Sfx::ResetForTests();
-    PostFx::ResetForTests();
+    Sfx::Stop();
+    PostFx::Stop();
     TexGen::ResetForTests();
     EngineRandom::Seed(7);
     DevBattleOptions o;
@@ -78,8 +78,8 @@ std::vector<Color32> RenderBossFrame(OffscreenContext& ctx) {
 
 // The context's end shuts the scene down; the services' static state goes with it.
 void ForgetServices() {
-    Sfx::ResetForTests();
-    PostFx::ResetForTests();
+    Sfx::Stop();
+    PostFx::Stop();
     TexGen::ResetForTests();
 }
 

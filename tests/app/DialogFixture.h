@@ -44,14 +44,14 @@ protected:
         ProgressTest::TearDown();
     }
     static void ResetStatics() {
-        Modal::ResetForTests();
-        Scene::ResetForTests();
-        Tweens::ResetForTests();
+        Modal::Stop();
+        Scene::DestroyAll();
+        Tweens::Stop();
         Time::ResetForTests();
-        Ui::ResetForTests();
-        Sfx::ResetForTests();
-        PostFx::ResetForTests();
-        TarvoSDK::SdkAccount::ResetForTests();
+        Ui::Stop();
+        Sfx::Stop();
+        PostFx::Stop();
+        TarvoSDK::SdkAccount::Stop();
     }
 
     void Frame() {

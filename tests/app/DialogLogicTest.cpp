@@ -103,13 +103,13 @@ protected:
 
     void SetUp() override {
         ProgressTest::SetUp();
-        Sfx::ResetForTests();
+        Sfx::Stop();
         SaveManager::Load();
         SaveManager::Saved.Add([this](const std::string& reason) { saves.push_back(reason); });
         Inventory::Changed.Add([this](const ItemChange& c) { changes.push_back(c); });
     }
     void TearDown() override {
-        Sfx::ResetForTests();
+        Sfx::Stop();
         ProgressTest::TearDown();
     }
 
@@ -119,7 +119,7 @@ protected:
     }
     // What a restarted game reads back.
     static SaveData Reloaded() {
-        SaveManager::ResetForTests();
+        SaveManager::Stop();
         SaveManager::Load();
         return SaveManager::Data();
     }

@@ -8,6 +8,7 @@
 #include "app/screens/GameScreen.h"
 #include "battle/Battle.h"
 #include "battle/EndlessChips.h"
+#include "engine/core/GameClock.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Label.h"
 #include "progress/Inventory.h"
@@ -23,7 +24,7 @@ class GameScreenFixture : public AppFixture {
 protected:
     GameScreen* Start(int level, const SaveData& d = {}) {
         WriteSave(d);
-        App::Launch();
+        Launch();
         App::I->StartLevel(level);
         Frames(1);
         return dynamic_cast<GameScreen*>(App::I->Current);
@@ -45,7 +46,7 @@ TEST_F(GameScreenFixture, LabelsNameTheLevelTheBossOrTheWave) {
         GameScreen* g = Start(c.level);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->Label(), c.label);
-        App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
+        App::Shutdown();
     }
 }
 
@@ -53,7 +54,7 @@ TEST_F(GameScreenFixture, LabelsNameTheLevelTheBossOrTheWave) {
 TEST_F(GameScreenFixture, CallOutsAreReusedOnceFaded) {
     GameScreen* g = Start(1);
     ASSERT_NE(g, nullptr);
-    PostFx::Paused = true;  // the battle makes no call-outs of its own meanwhile
+    GameClock::SetPaused(true);  // the battle makes no call-outs of its own meanwhile
     Frames(80, 0.05f);      // the intro banner goes
     Node* popups = g->GetNode()->FindInChildren("Popups");
     ASSERT_NE(popups, nullptr);
@@ -75,7 +76,7 @@ TEST_F(GameScreenFixture, CallOutsAreReusedOnceFaded) {
     g->OnFx({FxType::Combo, 0, 0, 250, 0});  // replaces the first combo word at once
     EXPECT_EQ(popups->ChildCount(), built);
     EXPECT_EQ(shown(), (std::vector<std::string>{"STAGGERED!  x2 DAMAGE", "RAMPAGE!"}));
-    PostFx::Paused = false;
+    GameClock::SetPaused(false);
 }
 
 TEST_F(GameScreenFixture, AWinIsBookedOnceAfterItsDelayWithTheStarBonus) {
@@ -103,7 +104,7 @@ TEST_F(GameScreenFixture, AWinIsBookedOnceAfterItsDelayWithTheStarBonus) {
         Frames(40, 0.05f);
         EXPECT_EQ(Modal::Stack().size(), 1u) << "a second end event cannot open a second dialog";
         EXPECT_EQ(SaveManager::Data().coins, before + 37 + c.bonus);
-        App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
+        App::Shutdown();
     }
 }
 
@@ -131,7 +132,7 @@ TEST_F(GameScreenFixture, EndlessLossBanksClearedWavesAndWritesNothingForZero) {
     EXPECT_EQ(Top(), "Modal BREACH ENDED");
     EXPECT_EQ(SaveManager::Data().coins, before);
     EXPECT_EQ(Storage::ReadAll(SaveManager::PathMain()).value_or(""), onDisk) << "a run that banks 0 writes nothing";
-    App::Shutdown([] { DesktopSdk::DesktopHost::JoinRetired(); });
+    App::Shutdown();
 
     g = Start(101);
     ASSERT_NE(g, nullptr);
@@ -149,10 +150,10 @@ TEST_F(GameScreenFixture, ItemsCannotBeUsedWhilePausedOrAfterTheEnd) {
     const int emps = Inventory::Get(ItemIds::FromSlot(0));
     ASSERT_GT(emps, 0);
     g->Pause();
-    ASSERT_TRUE(PostFx::Paused);
+    ASSERT_TRUE(GameClock::Paused());
     EXPECT_FALSE(g->UseItem(0));
     Modal::Top()->Close();
-    EXPECT_FALSE(PostFx::Paused);
+    EXPECT_FALSE(GameClock::Paused());
     EXPECT_TRUE(g->UseItem(0));
     EXPECT_EQ(Inventory::Get(ItemIds::FromSlot(0)), emps - 1);
     g->B->state = BattleState::Lost;

@@ -33,7 +33,7 @@ protected:
 
     static void SetUpTestSuite() { ctx = OffscreenContext::Create(540, 1170).release(); }
     static void TearDownTestSuite() {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
         delete ctx;
         ctx = nullptr;
@@ -67,7 +67,7 @@ protected:
 
     void TearDown() override {
         GiftCodePanel::CloseIfOpen();
-        Tweens::ResetForTests();
+        Tweens::Stop();
         TextInput::ResetForTests();
         PlatformTest::TearDown();
     }

@@ -10,6 +10,7 @@
 #include "app/screens/GameScreen.h"
 #include "battle/Balance.h"
 #include "battle/EndlessChips.h"
+#include "engine/core/GameClock.h"
 #include "engine/ui/Image.h"
 #include "levels/LevelGen.h"
 #include "progress/Inventory.h"
@@ -43,16 +44,16 @@ protected:
 TEST_F(RunDialogTest, SettingsFromThePauseDialogReturnToItWithTheGameStillPaused) {
     Play(3);
     Modal* pause = Modals::Pause(game);
-    EXPECT_TRUE(PostFx::Paused);
+    EXPECT_TRUE(GameClock::Paused());
     Press("Btn SETTINGS");
     ASSERT_NE(Modal::Top(), pause);
     Modal::Top()->Back();
     Frame();
     EXPECT_EQ(Modal::Top(), pause);
-    EXPECT_TRUE(PostFx::Paused);
+    EXPECT_TRUE(GameClock::Paused());
     pause->Back();
     EXPECT_EQ(Modal::Top(), nullptr);
-    EXPECT_FALSE(PostFx::Paused);
+    EXPECT_FALSE(GameClock::Paused());
 }
 
 TEST_F(RunDialogTest, EarnedStarsPopInTurnOnUnscaledTime) {

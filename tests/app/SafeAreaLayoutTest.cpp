@@ -121,7 +121,7 @@ const std::vector<ScreenCase>& Screens() {
 }
 
 TEST_F(SafeAreaLayout, ControlsStayOffTheNotchAndTheHomeIndicator) {
-    App::Launch();
+    Launch();
     for (const ScreenCase& c : Screens()) {
         SCOPED_TRACE(c.name);
         c.show();
@@ -133,7 +133,7 @@ TEST_F(SafeAreaLayout, ControlsStayOffTheNotchAndTheHomeIndicator) {
 // A screen built before the insets change (a rotation, a window moved to another display) refits.
 TEST_F(SafeAreaLayout, ScreensRefitWhenTheSafeAreaChanges) {
     SafeArea::SetSimulatedInsets(0, 0);
-    App::Launch();
+    Launch();
     App::I->StartLevel(1);
     Frames(2);
     const float topBefore = OnScreen(Named("Top")).y;
@@ -146,8 +146,9 @@ TEST_F(SafeAreaLayout, ScreensRefitWhenTheSafeAreaChanges) {
 // The boss plate spans the screen's top; while it shows, the chip column and the combo read move
 // below it instead of lying over its ends.
 TEST_F(SafeAreaLayout, ChipsAndComboClearTheBossPlate) {
-    App::devAutoAim = true;
-    App::Launch();
+    App::Options autoAim;
+    autoAim.autoAim = true;
+    Launch(autoAim);
     App::I->StartLevel(10);
     auto* game = dynamic_cast<GameScreen*>(App::I->Current);
     ASSERT_NE(game, nullptr);
@@ -177,7 +178,6 @@ TEST_F(SafeAreaLayout, ChipsAndComboClearTheBossPlate) {
         }
         EXPECT_FALSE(overlaps(after[i], plate)) << "item " << i << " at " << Show(after[i]) << ", plate " << Show(plate);
     }
-    App::devAutoAim = false;
 }
 
 }  // namespace

@@ -28,12 +28,12 @@ protected:
     void SetUp() override {
         OffscreenSuite::SetUp();
         if (!ctx) return;
-        Scene::ResetForTests();
-        Tweens::ResetForTests();
-        Modal::ResetForTests();
-        CoinToast::ResetForTests();
+        Scene::DestroyAll();
+        Tweens::Stop();
+        Modal::Stop();
+        CoinToast::Stop();
         TextInput::ResetForTests();
-        Ui::ResetForTests();
+        Ui::Stop();
         UiSheet::Build();
         ctx->RunFrames(1);
     }

@@ -29,12 +29,12 @@ std::vector<float> Ramp(int n) {
 class MixerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Audio::ResetForTests();
         source = Node::Create("Speaker")->AddComponent<AudioSource>();
     }
     void TearDown() override {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
         Audio::ResetForTests();
     }
@@ -142,7 +142,7 @@ TEST(AudioDeviceTest, DiskDriverCapturesTheMix) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
-    Scene::ResetForTests();
+    Scene::DestroyAll();
     Audio::ResetForTests();
     if (!SdlAudio::Open()) GTEST_SKIP() << "SDL has no disk audio driver here";
     std::vector<float> tone(4410);
@@ -166,7 +166,7 @@ TEST(AudioDeviceTest, DiskDriverCapturesTheMix) {
         if (std::abs(std::abs(data[i]) - 0.25f) < 1e-6f) ++loud;
     }
     EXPECT_EQ(loud, 4410) << "every sample of the clip reached the device at volume 0.5";
-    Scene::ResetForTests();
+    Scene::DestroyAll();
     Asset::DestroyAllForTests();
     unsetenv("SDL_AUDIODRIVER");
 }

@@ -38,14 +38,14 @@ public:
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Time::ResetForTests();
         Input::ResetForTests();
         Log::SetCapture([this](LogLevel, const std::string& l) { logs.push_back(l); });
     }
     void TearDown() override {
         Log::SetCapture(nullptr);
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
         Time::ResetForTests();
     }
@@ -151,7 +151,7 @@ protected:
     }
     void TearDown() override {
         SdfFont::ResetForTests();
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
         unsetenv("LUMO_CACHE_DIR");
         std::filesystem::remove_all(dir);

@@ -75,7 +75,7 @@ MeshRenderer* AdditiveQuad(float x0, float y0, float x1, float y1, Color32 c) {
 class HeadlessRenderTest : public OffscreenSuite<W, H> {
 protected:
     void TearDown() override {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
     }
     static Color32 At(const std::vector<Color32>& px, int x, int y) {
@@ -356,7 +356,7 @@ protected:
         Graphics::SetScreenSize(100, 200);
     }
     void TearDown() override {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
     }
 };

@@ -43,10 +43,10 @@ public:
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         calls.clear();
     }
-    void TearDown() override { Scene::ResetForTests(); }
+    void TearDown() override { Scene::DestroyAll(); }
 };
 
 TEST_F(SceneTest, LifecycleOrderThroughActivationAndDestruction) {

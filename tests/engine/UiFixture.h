@@ -24,8 +24,8 @@ namespace lumo {
 class UiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Scene::ResetForTests();
-        Tweens::ResetForTests();
+        Scene::DestroyAll();
+        Tweens::Stop();
         Time::ResetForTests();
         Input::ResetForTests();
         TextInput::ResetForTests();
@@ -38,8 +38,8 @@ protected:
         Node::Create("[Router]")->AddComponent<PointerRouter>();
     }
     void TearDown() override {
-        Scene::ResetForTests();
-        Tweens::ResetForTests();
+        Scene::DestroyAll();
+        Tweens::Stop();
         Time::ResetForTests();
     }
 

@@ -23,8 +23,8 @@ constexpr int H = 192;
 class UiRender : public OffscreenSuite<W, H> {
 protected:
     void TearDown() override {
-        Scene::ResetForTests();
-        Tweens::ResetForTests();
+        Scene::DestroyAll();
+        Tweens::Stop();
     }
     static Color32 At(const std::vector<Color32>& px, int x, int y) {
         return px[static_cast<size_t>(y) * W + static_cast<size_t>(x)];

@@ -96,7 +96,7 @@ TEST_F(Cloud, ApplyingReplacesProgressCarriesLocalReceiptsAndIsNotEchoed) {
     EXPECT_EQ(FakeHost::CallsNamed("markCloudDirty").size() + FakeHost::CallsNamed("saveCloudNow").size(), uploadsBefore);
     EXPECT_TRUE(Logged("[Cloud] snapshot applied, bytes=" + std::to_string(text.size())));
     // Written to disk, so a restart keeps the applied record.
-    SaveManager::ResetForTests();
+    SaveManager::Stop();
     EXPECT_EQ(SaveManager::Data().coins, 4242);
 }
 
@@ -129,10 +129,10 @@ TEST_F(Cloud, WhileStartingOneReasonIsRememberedAndAnImmediateOneWins) {
     };
     for (const RememberCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.saves));
-        SdkBootstrap::ResetForTests();
-        SdkAccount::ResetForTests();
-        CloudSave::ResetForTests();
-        TarvoSdkBridge::ResetForTests();
+        SdkBootstrap::Stop();
+        SdkAccount::Stop();
+        CloudSave::Stop();
+        TarvoSdkBridge::Stop();
         FakeHost::Reset();
         SdkBootstrap::Install(root);
         SaveManager::Save("before_start");  // neither starting nor running: dropped

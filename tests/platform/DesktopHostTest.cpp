@@ -126,14 +126,14 @@ TEST_F(Desktop, ProgressFollowsTheAccountThroughTheCloud) {
         return text && text->find("\"coins\":350") != std::string::npos;
     })) << "the redeem save uploads at once";
     // A new device: the local save is gone, so the cloud's record is applied at sign-in.
-    TarvoSdkBridge::ResetForTests();
-    SdkBootstrap::ResetForTests();
-    GiftCodeService::ResetForTests();
-    SdkAccount::ResetForTests();
+    TarvoSdkBridge::Stop();
+    SdkBootstrap::Stop();
+    GiftCodeService::Stop();
+    SdkAccount::Stop();
     DesktopSdk::DesktopHost::JoinRetired();
     std::filesystem::remove(dir / SaveManager::FileName);
     std::filesystem::remove(dir / (std::string(SaveManager::FileName) + ".bak"));
-    SaveManager::ResetForTests();
+    SaveManager::Stop();
     // Even a change the cloud never received does not let a record without progress replace it.
     DesktopSdk::HostFiles::Write((dir / "tvsdk_desktop" / "cloud" / "ann.unsynced").string(), "1");
     Start();
@@ -169,10 +169,10 @@ TEST_F(Desktop, NetworkFaultsAndLostAnswersReachThePlayerAsToasts) {
     config = Config(",\"redeemNetworkErrorRate\":1");
     Start();
     EXPECT_EQ(RedeemAndWait("GOLD"), "Network error. Please check your connection and try again");
-    TarvoSdkBridge::ResetForTests();
-    SdkBootstrap::ResetForTests();
-    GiftCodeService::ResetForTests();
-    SdkAccount::ResetForTests();
+    TarvoSdkBridge::Stop();
+    SdkBootstrap::Stop();
+    GiftCodeService::Stop();
+    SdkAccount::Stop();
     config = Config(",\"redeemLostRate\":1");
     SdkTiming::Current().redeemTimeoutMs = 50;
     Start();

@@ -122,7 +122,7 @@ TEST_F(Dispatcher, ClosingReleasesWaitingCallersAndRefusesLaterOnes) {
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(Logged("[Dispatch] main-thread dispatch abandoned: the main loop has stopped"));
     EXPECT_TRUE(Logged("[Dispatch] main-thread dispatch refused: the main loop has stopped"));
-    MainThreadDispatcher::ResetForTests();
+    MainThreadDispatcher::Stop();
     ASSERT_TRUE(MainThreadDispatcher::InitializeOnMainThread());
     std::atomic<bool> done{false};
     bool again = false;

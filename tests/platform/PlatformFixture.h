@@ -178,20 +178,20 @@ protected:
     }
 
     static void ResetAll() {
-        GiftCodeService::ResetForTests();
-        SdkBootstrap::ResetForTests();
-        TarvoSdkBridge::ResetForTests();
+        GiftCodeService::Stop();
+        SdkBootstrap::Stop();
+        TarvoSdkBridge::Stop();
         DesktopSdk::DesktopHost::JoinRetired();
-        CloudSave::ResetForTests();
-        SdkAccount::ResetForTests();
-        SdkTimers::ResetForTests();
+        CloudSave::Stop();
+        SdkAccount::Stop();
+        SdkTimers::Stop();
         SdkTiming::ResetForTests();
-        MainThreadDispatcher::ResetForTests();
+        MainThreadDispatcher::Stop();
         Interop::ResetForTests();
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Storage::ResetForTests();
-        SaveManager::ResetForTests();
-        Inventory::ResetForTests();
+        SaveManager::Stop();
+        Inventory::Stop();
     }
 
 public:

@@ -28,16 +28,16 @@ protected:
         dir = tmpl;
         setenv("LUMO_DATA_DIR", dir.c_str(), 1);
         Storage::ResetForTests();
-        SaveManager::ResetForTests();
-        Inventory::ResetForTests();
+        SaveManager::Stop();
+        Inventory::Stop();
         Log::SetCapture([this](LogLevel, const std::string& line) { logs.push_back(line); });
     }
 
     void TearDown() override {
         Log::SetCapture(nullptr);
         Storage::ResetForTests();
-        SaveManager::ResetForTests();
-        Inventory::ResetForTests();
+        SaveManager::Stop();
+        Inventory::Stop();
         unsetenv("LUMO_DATA_DIR");
         std::error_code ec;
         std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);

@@ -40,7 +40,7 @@ TEST_P(SaveUnderFault, EveryOperationLeavesTheOldOrTheNewRecord) {
         ASSERT_LT(k, 200) << "the save never finished";
         ClearFolder();
         Storage::SetFaultForTests({});
-        SaveManager::ResetForTests();
+        SaveManager::Stop();
         logs.clear();
         if (mode.savesBefore == 0) {
             WriteFile(Main(), R"({"coins":100,"ite)");
@@ -72,7 +72,7 @@ TEST_P(SaveUnderFault, EveryOperationLeavesTheOldOrTheNewRecord) {
             }
         }
 
-        SaveManager::ResetForTests();
+        SaveManager::Stop();
         SaveManager::Load();
         const int coins = SaveManager::Data().coins;
         EXPECT_TRUE(coins == 111 || coins == 222) << "k=" << k << " loaded " << coins;
@@ -83,7 +83,7 @@ TEST_P(SaveUnderFault, EveryOperationLeavesTheOldOrTheNewRecord) {
         // The game goes on: the next save works and is the one found.
         SaveManager::Data().coins = 333;
         ASSERT_TRUE(SaveManager::Save("after")) << "k=" << k << "\n" << AllLogs();
-        SaveManager::ResetForTests();
+        SaveManager::Stop();
         EXPECT_EQ(SaveManager::Data().coins, 333) << "k=" << k;
         if (finished) break;
     }
@@ -167,7 +167,7 @@ TEST_F(ProgressTest, KilledWhileSavingLeavesARecordItWrote) {
         if (pid == 0) {
             close(pipeFds[0]);
             Log::SetCapture([](LogLevel, const std::string&) {});
-            SaveManager::ResetForTests();
+            SaveManager::Stop();
             for (int i = 1;; i++) {
                 SaveData& d = SaveManager::Data();
                 d.coins = i;
@@ -194,7 +194,7 @@ TEST_F(ProgressTest, KilledWhileSavingLeavesARecordItWrote) {
         mainPresent += mainThere ? 1 : 0;
         backupPresent += std::filesystem::exists(runDir / (std::string(SaveManager::FileName) + ".bak")) ? 1 : 0;
         tempLeft += std::filesystem::exists(runDir / (std::string(SaveManager::FileName) + ".tmp")) ? 1 : 0;
-        SaveManager::ResetForTests();
+        SaveManager::Stop();
         logs.clear();
         const SaveData& d = SaveManager::Data();
         const int i = d.coins;

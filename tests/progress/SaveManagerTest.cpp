@@ -77,7 +77,7 @@ TEST_F(ProgressTest, LedgerKeysComeBackByteForByte) {
     EXPECT_NE(text.find(R"("plain","tx-)" "\xC3\xA9" R"(",)"), std::string::npos) << "UTF-8 keys are written as they are";
     EXPECT_NE(text.find(R"("\u0001bad%FFkey")"), std::string::npos) << text;
 
-    SaveManager::ResetForTests();
+    SaveManager::Stop();
     SaveManager::Load();
     EXPECT_EQ(SaveManager::Data().grantedTransactions, keys);
     EXPECT_EQ(SaveManager::Data().pendingRedeems, before.pendingRedeems);
@@ -265,7 +265,7 @@ TEST_F(ProgressTest, LedgerKeepsTheNewest500) {
     EXPECT_FALSE(SaveManager::IsTransactionGranted("key2"));
     EXPECT_TRUE(SaveManager::IsTransactionGranted("key3"));
 
-    SaveManager::ResetForTests();
+    SaveManager::Stop();
     SaveManager::Load();
     EXPECT_EQ(SaveManager::Data().grantedTransactions, keys);
 }
@@ -440,7 +440,7 @@ TEST_P(SaveLoader, LoadSaveAndStartAgain) {
     Expect(Backup(), c.backupAfter, c.backup, c.main);
     EXPECT_FALSE(std::filesystem::exists(Temp()));
 
-    SaveManager::ResetForTests();
+    SaveManager::Stop();
     logs.clear();
     SaveManager::Load();
     EXPECT_EQ(SaveManager::Data().coins, c.saves ? 777 : expected) << "the next start\n" << AllLogs();
@@ -539,7 +539,7 @@ TEST_F(ProgressTest, ResetLocalKeepsOnlyPendingReceipts) {
     expected.updatedAtUnixMs = SaveManager::Data().updatedAtUnixMs;
     EXPECT_EQ(SaveManager::Data(), expected);
     EXPECT_EQ(reasons, (std::vector<std::string>{"logout_reset"}));
-    SaveManager::ResetForTests();
+    SaveManager::Stop();
     EXPECT_EQ(SaveManager::Data().pendingRedeems, Busy().pendingRedeems);
 }
 

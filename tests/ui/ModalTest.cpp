@@ -15,15 +15,15 @@ class ModalStack : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        Ui::ResetForTests();
-        Modal::ResetForTests();
+        Ui::Stop();
+        Modal::Stop();
         Ui::Rect("Screens", canvas);
         layer = Ui::Stretch(Ui::Rect("Modals", canvas), 0);
         Modal::SetLayer(layer);
     }
     void TearDown() override {
         UiFixture::TearDown();
-        Modal::ResetForTests();
+        Modal::Stop();
     }
     Modal* Open(const std::string& title, bool dismissable = true) {
         Modal* m = Modal::Open(title, Ui::Cyan, {900, 700}, dismissable);

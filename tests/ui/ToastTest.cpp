@@ -25,12 +25,12 @@ class Toasts : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        Ui::ResetForTests();
-        CoinToast::ResetForTests();
+        Ui::Stop();
+        CoinToast::Stop();
     }
     void TearDown() override {
         UiFixture::TearDown();
-        CoinToast::ResetForTests();
+        CoinToast::Stop();
     }
     static ToastHost* Host() { return ToastHost::Instance(); }
     static std::vector<std::string> VisibleTexts() {

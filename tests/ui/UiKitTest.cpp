@@ -17,13 +17,13 @@ class UiKit : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        Ui::ResetForTests();
+        Ui::Stop();
         Ui::SetArt({nullptr, nullptr, nullptr, [this](std::string_view s) { sounds.emplace_back(s); }});
         canvas->GetNode()->SetLayer(Ui::Layer);
     }
     void TearDown() override {
         UiFixture::TearDown();
-        Ui::ResetForTests();
+        Ui::Stop();
     }
     std::vector<std::string> sounds;
 };

@@ -27,8 +27,8 @@ protected:
     void SetUp() override {
         Time::ResetForTests();
         Audio::ResetForTests();
-        Sfx::ResetForTests();
-        PostFx::ResetForTests();
+        Sfx::Stop();
+        PostFx::Stop();
         TexGen::ResetForTests();
         root = Node::Create("[App]");
         Node* camNode = Node::Create("Main Camera", root);
@@ -43,11 +43,11 @@ protected:
     void TearDown() override {
         view->End();
         battle.reset();
-        Scene::ResetForTests();
-        Sfx::ResetForTests();
+        Scene::DestroyAll();
+        Sfx::Stop();
         TexGen::ResetForTests();
         Asset::DestroyAllForTests();
-        PostFx::ResetForTests();
+        PostFx::Stop();
         Audio::ResetForTests();
         Time::ResetForTests();
     }

@@ -16,7 +16,7 @@ protected:
     void SetUp() override { batch = std::make_unique<QuadBatch>("Sparks", Node::Create("View"), nullptr, 0); }
     void TearDown() override {
         batch.reset();
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
     }
     // Particle i at x = i with the given life, drawn as a still dot of size 1.

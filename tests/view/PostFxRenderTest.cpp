@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         ctx = OffscreenContext::Create(W, H);
         if (!ctx) GTEST_SKIP() << "no offscreen GLES context on this machine";
-        PostFx::ResetForTests();
+        PostFx::Stop();
         Node* camNode = Node::Create("Main Camera");
         camNode->localPosition = {0, 0, -10};
         cam = camNode->AddComponent<Camera>();
@@ -37,11 +37,11 @@ protected:
     }
     void TearDown() override {
         batch.reset();
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         RenderTexture::ReleaseAllTemporary();
         TexGen::ResetForTests();
         Asset::DestroyAllForTests();
-        PostFx::ResetForTests();
+        PostFx::Stop();
         ctx.reset();
     }
     std::vector<Color32> Render() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Asset.h"
+#include "engine/core/GameClock.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -15,15 +16,15 @@ class PostFxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Time::ResetForTests();
-        PostFx::ResetForTests();
+        PostFx::Stop();
         Node* cam = Node::Create("Main Camera");
         cam->AddComponent<Camera>();
         fx = cam->AddComponent<PostFx>();
     }
     void TearDown() override {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
-        PostFx::ResetForTests();
+        PostFx::Stop();
         Time::ResetForTests();
     }
     // Steps the effects by dt and returns the time scale they set.
@@ -75,7 +76,7 @@ TEST_F(PostFxTest, SlowMoReplacesScaleAndTime) {
 TEST_F(PostFxTest, PauseFreezesTimeAndPendingEffects) {
     fx->HitStop(0.1f);
     fx->SlowMo(0.5f, 1);
-    PostFx::Paused = true;
+    GameClock::SetPaused(true);
     for (int i = 0; i < 10; i++) EXPECT_EQ(Frame(0.05f), 0.0f);
     EXPECT_FLOAT_EQ(fx->stop, 0.1f);
     EXPECT_FLOAT_EQ(fx->slowTimer, 1.0f);
@@ -83,7 +84,7 @@ TEST_F(PostFxTest, PauseFreezesTimeAndPendingEffects) {
     EXPECT_EQ(fx->stop, 0);
     EXPECT_EQ(fx->slowTimer, 0);
     EXPECT_EQ(Time::TimeScale(), 0) << "still paused";
-    PostFx::Paused = false;
+    GameClock::SetPaused(false);
     fx->ResetTime();
     EXPECT_EQ(Time::TimeScale(), 1);
     EXPECT_EQ(Frame(0.05f), 1.0f);

@@ -17,7 +17,7 @@ class QuadBatchTest : public ::testing::Test {
 protected:
     void SetUp() override { parent = Node::Create("View"); }
     void TearDown() override {
-        Scene::ResetForTests();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
     }
     Node* parent = nullptr;

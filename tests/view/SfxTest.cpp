@@ -28,7 +28,7 @@ TEST(SfxSynth, WaveShapes) {
 }
 
 TEST(SfxSynth, LengthsOfToneSeqAndMusic) {
-    Sfx::ResetForTests();
+    Sfx::Stop();
     EXPECT_EQ(Sfx::Tone(0.05f, 900, 600, 0.4f, 0, Sfx::Square).size(), 2205u);
     EXPECT_EQ(Sfx::Boom(0.55f, 0.9f).size(), static_cast<size_t>(0.55f * 44100));
     EXPECT_TRUE(Sfx::Tone(0, 100, 100, 1, 0, Sfx::Sine).empty());
@@ -63,7 +63,7 @@ TEST(SfxSynth, ClipTableInOrderAndIdenticalEveryTime) {
 }
 
 TEST(SfxSynth, SteadyToneKeepsItsPitch) {
-    Sfx::ResetForTests();
+    Sfx::Stop();
     const auto star = Sfx::Tone(0.3f, 1568, 1568, 0.4f, 0, Sfx::Sine);
     // Upward zero crossings of a steady 1568 Hz sine are 44100 / 1568 = 28.1 samples apart.
     std::vector<int> ups;
@@ -77,7 +77,7 @@ TEST(SfxSynth, SteadyToneKeepsItsPitch) {
 }
 
 TEST(SfxSynth, GlideFallsFromStartToEndFrequency) {
-    Sfx::ResetForTests();
+    Sfx::Stop();
     const auto deny = Sfx::Tone(1.0f, 400, 100, 0.5f, 0, Sfx::Square);
     auto edges = [&](size_t from, size_t to) {
         int n = 0;
@@ -112,7 +112,7 @@ AudioSource* MusicOf(Node* host) {
 class SfxPlay : public ::testing::Test {
 protected:
     void SetUp() override {
-        Sfx::ResetForTests();
+        Sfx::Stop();
         Time::ResetForTests();
         Audio::ResetForTests();
         host = Node::Create("Sfx");
@@ -120,8 +120,8 @@ protected:
         Sfx::WaitUntilReady();
     }
     void TearDown() override {
-        Sfx::ResetForTests();
-        Scene::ResetForTests();
+        Sfx::Stop();
+        Scene::DestroyAll();
         Asset::DestroyAllForTests();
         Audio::ResetForTests();
         Time::ResetForTests();
@@ -157,7 +157,7 @@ TEST_F(SfxPlay, InitMakesTwelveVoicesAndLoopingMusicOnce) {
 // The synthesis runs beside the frames: until it is done nothing plays, then the frame loop
 // installs exactly the clips BuildClips makes and the music starts by itself.
 TEST(SfxStartup, FramesInstallTheSynthesisedClipsAndStartTheMusic) {
-    Sfx::ResetForTests();
+    Sfx::Stop();
     Time::ResetForTests();
     Audio::ResetForTests();
     Node* host = Node::Create("Sfx");
@@ -182,8 +182,8 @@ TEST(SfxStartup, FramesInstallTheSynthesisedClipsAndStartTheMusic) {
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_TRUE(std::equal(samples.begin(), samples.end(), clip->Samples().begin(), clip->Samples().end())) << name;
     }
-    Sfx::ResetForTests();
-    Scene::ResetForTests();
+    Sfx::Stop();
+    Scene::DestroyAll();
     Asset::DestroyAllForTests();
     Audio::ResetForTests();
     Time::ResetForTests();
@@ -258,7 +258,7 @@ TEST_F(SfxPlay, MusicSwitchStopsAndRestartsFromTheBeginning) {
 }
 
 TEST_F(SfxPlay, MusicOffBeforeInitKeepsInitQuiet) {
-    Sfx::ResetForTests();
+    Sfx::Stop();
     Sfx::SetSettings({.sound = true, .music = false});
     Node* other = Node::Create("Other");
     Sfx::Init(other);
@@ -268,7 +268,7 @@ TEST_F(SfxPlay, MusicOffBeforeInitKeepsInitQuiet) {
 }
 
 TEST(SfxBeforeInit, CallsAreHarmless) {
-    Sfx::ResetForTests();
+    Sfx::Stop();
     Sfx::Play("click");
     Sfx::MusicPitch(2);
     Sfx::Apply();

@@ -77,7 +77,7 @@ void GiftCodePanel::Update() {
         if (input) input->Focus();
     }
     if (Input::GetKeyDown(Key::Escape)) {
-        App::BackHandledFrame = Time::FrameCount();
+        if (App::I) App::I->MarkBackHandled();
         Close();
     }
 }

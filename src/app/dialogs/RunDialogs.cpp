@@ -7,6 +7,7 @@
 #include "app/dialogs/DialogText.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/GameScreen.h"
+#include "engine/core/GameClock.h"
 #include "engine/core/Node.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
@@ -59,9 +60,9 @@ lumo::Button* Named(lumo::Button* b, const std::string& name) {
 }  // namespace
 
 Modal* Pause(GameScreen& game) {
-    PostFx::Paused = true;
+    GameClock::SetPaused(true);
     Modal* m = Modal::Open("PAUSED", Ui::Cyan, {820, 760}, true);
-    m->OnClose = [] { PostFx::Paused = false; };
+    m->OnClose = [] { GameClock::SetPaused(false); };
     const int level = game.Level;
     RectTransform* body = m->Body;
     Ui::Place(Ui::Button(

@@ -9,6 +9,7 @@
 #include "app/screens/Labels.h"
 #include "app/screens/TouchPad.h"
 #include "battle/Balance.h"
+#include "engine/core/GameClock.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
@@ -85,7 +86,7 @@ void GameScreen::Begin(int level) {
         B = std::make_unique<Battle>(Endless::Generate(Wave, runSeed), lo);
     }
     stage->Quiet = false;
-    stage->AutoAim = App::devAutoAim;
+    stage->AutoAim = App::I->LaunchOptions().autoAim;
     stage->OnFx = [this](const Fx& f) { OnFx(f); };
     stage->Begin(*B);
     BuildHud();
@@ -369,7 +370,7 @@ void GameScreen::Pause() {
 }
 
 bool GameScreen::UseItem(int slot) {
-    if (B->state != BattleState::Playing || PostFx::Paused) return false;
+    if (B->state != BattleState::Playing || GameClock::Paused()) return false;
     if (Inventory::TrySpend(ItemIds::FromSlot(slot), 1, "item_use")) {
         static constexpr const char* Names[3] = {"EMP BLAST", "TIME FREEZE", "ORBITAL STRIKE"};
         if (slot == 0) B->UseEmp();

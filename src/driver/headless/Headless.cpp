@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "app/App.h"
 #include "driver/UiSheetScene.h"
@@ -47,18 +48,19 @@ int RunHeadless(const HeadlessOptions& options) {
     if (options.sheet) {
         UiSheet::Build();
     } else {
-        App::Launch();
+        App::Launch(options.app);
         if (options.level > 0) App::I->StartLevel(options.level);
-        // A restart is the player opening the game again: boot, then home.
+        // A restart is the player opening the game again: boot, then home, launched as it ran.
         driver.onRestart = [&options] {
-            App::Shutdown(options.afterShutdown);
-            App::Launch();
+            App::Options running = App::I ? App::I->LaunchOptions() : options.app;
+            App::Shutdown();
+            App::Launch(std::move(running));
         };
     }
     ctx->RunFrames(1);
     const bool passed = driver.Run(*in);
     if (!passed) std::cerr << driver.Error() << '\n';
-    if (!options.sheet) App::Shutdown(options.afterShutdown);
+    if (!options.sheet) App::Shutdown();
     return passed ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-#include <functional>
 #include <string>
+
+#include "app/App.h"
 
 namespace lumo {
 
@@ -15,9 +16,8 @@ struct HeadlessOptions {
     std::string scriptPath;
     bool sheet = false;
     int level = 0;
-    // Runs while the game shuts down for `restart` and at the end (App::Shutdown's afterBridge:
-    // the host's threads are joined there).
-    std::function<void()> afterShutdown;
+    // How the game launches (a `restart` relaunches with the options running then).
+    App::Options app;
 };
 int RunHeadless(const HeadlessOptions& options);
 

@@ -356,8 +356,7 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
     }
     if (cmd == "autoaim") {
         if (rest != "on" && rest != "off") return Fail("autoaim wants on or off, not '" + rest + "'");
-        App::devAutoAim = rest == "on";
-        if (App::I && App::I->Stage && dynamic_cast<GameScreen*>(App::I->Current)) App::I->Stage->AutoAim = App::devAutoAim;
+        if (App::I) App::I->SetAutoAim(rest == "on");
         return true;
     }
     if (cmd == "frame-time") {

@@ -38,7 +38,7 @@ void Frame(float realSeconds) {
 
 void Shutdown() {
     Sh().quitting();
-    Scene::ResetForTests();
+    Scene::DestroyAll();
     Graphics::ShutdownGL();
 }
 

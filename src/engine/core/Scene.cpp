@@ -179,7 +179,7 @@ Event<>& Scene::WorldChanged() {
     return e;
 }
 
-void Scene::ResetForTests() {
+void Scene::DestroyAll() {
     World& w = W();
     for (const auto& r : w.roots) Destroy(r.get());
     FlushDestroyed();

@@ -9,7 +9,8 @@
 namespace lumo {
 
 // The world of live nodes: roots, the frame's Update pass, deferred destruction and lookup.
-// Tests start clean with Scene::ResetForTests().
+// A host destroys it all before its context goes, and so does the application root's lifetime;
+// tests start clean through the same DestroyAll().
 class Scene {
 public:
     // Runs Update on every live component (those added during the pass wait for the next frame),
@@ -39,7 +40,8 @@ public:
     template <typename T>
     static void Collect(std::vector<T*>& out);
 
-    static void ResetForTests();
+    // Destroys every root, persistent ones too, now. Safe on an empty scene.
+    static void DestroyAll();
 
 private:
     friend class Node;

@@ -218,7 +218,7 @@ void ForgetDriver(const DispatcherDriver* driver) {
     S().driver.compare_exchange_strong(expected, nullptr);
 }
 
-void ResetForTests() {
+void Stop() {
     State& s = S();
     {
         std::lock_guard<std::mutex> g(s.lock);

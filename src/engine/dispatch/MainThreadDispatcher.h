@@ -51,7 +51,7 @@ void EnqueueBlocking(Action action);
 
 // The main loop has stopped for good (the game is shutting down): callers waiting in
 // TryEnqueueBlocking return false at once instead of after their time-out, and later ones fail at
-// once; their actions never run. Main thread only; ResetForTests opens the dispatcher again.
+// once; their actions never run. Main thread only; Stop opens the dispatcher again.
 void Close();
 
 // One frame of the driver: runs every queued action, including those queued meanwhile, then
@@ -64,7 +64,7 @@ Event<>& Frame();
 void ForgetDriver(const DispatcherDriver* driver);
 
 // Forgets the main thread, the driver, the queue, Frame's handlers and the configuration.
-void ResetForTests();
+void Stop();
 
 }  // namespace MainThreadDispatcher
 }  // namespace lumo

@@ -683,7 +683,7 @@ int ActiveSequences() {
 int TweenCapacity() { return static_cast<int>(P().tweens.size()); }
 int SequenceCapacity() { return static_cast<int>(P().sequences.size()); }
 
-void ResetForTests() {
+void Stop() {
     KillAll();
     Pool& p = P();
     p.activeTweens.clear();

@@ -17,7 +17,7 @@ class Node;
 // stop them by target. Property tweens read their start value when they start (after their
 // delay). Capacity is reserved up front (Reserve; 400 tweens and 100 sequences by default); a
 // warm pool allocates nothing per frame, and going past the reserve grows it with a log line.
-// Tests start clean with ResetForTests().
+// Stopped by the root's lifetime; tests start clean through the same Stop().
 namespace Tweens {
 
 // Local scale (x and y; z is kept).
@@ -51,7 +51,8 @@ int ActiveTweens();
 int ActiveSequences();
 int TweenCapacity();
 int SequenceCapacity();
-void ResetForTests();
+// Kills every tween and sequence and forgets the pools.
+void Stop();
 
 }  // namespace Tweens
 }  // namespace lumo
