@@ -58,6 +58,11 @@ std::vector<std::string> IconNames();
 Color IconPixel(std::string_view name, float u, float v);
 std::vector<Color32> IconPixels(std::string_view name);
 
+// The game's own icon for home screens, menus and the browser tab: size x size, opaque inside a
+// plate with rounded corners. A maskable icon fills the whole square and keeps its picture inside
+// the central circle that a launcher's mask always leaves. Empty for a size below 1.
+std::vector<Color32> AppIconPixels(int size, bool maskable);
+
 // The city behind the battle: 144 x 312, identical on every run.
 constexpr int SkylineW = 144;
 constexpr int SkylineH = 312;

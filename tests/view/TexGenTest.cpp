@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "engine/core/Asset.h"
 #include "engine/gfx/Sprite.h"
@@ -222,6 +224,53 @@ TEST_F(TexGenTest, SkylineIsTheSameCityEveryRun) {
         for (int x = 0; x < 144; x++) windows += a[static_cast<size_t>(y * 144 + x)].a == windowAlpha;
     }
     EXPECT_GT(windows, 20);
+}
+
+struct AppIconCase {
+    int size;
+    bool maskable;
+};
+void PrintTo(const AppIconCase& c, std::ostream* os) { *os << c.size << (c.maskable ? " maskable" : " plain"); }
+
+class AppIconTest : public ::testing::TestWithParam<AppIconCase> {};
+
+// What a launcher does with the icon: a plain one is shown as it is, so its plate is opaque and
+// its corners clear; a maskable one is cut to any shape down to the central circle of radius 0.4,
+// so it must be opaque everywhere and show nothing bright outside that circle.
+TEST_P(AppIconTest, FitsWhatTheLauncherCutsAway) {
+    const auto [size, maskable] = GetParam();
+    const auto px = TexGen::AppIconPixels(size, maskable);
+    ASSERT_EQ(px.size(), static_cast<size_t>(size * size));
+    const auto at = [&](int x, int y) { return px[static_cast<size_t>(y * size + x)]; };
+    EXPECT_EQ(at(size / 2, size / 2).a, 255);
+    if (!maskable) {
+        // At 16 pixels the rounded corner is three pixels wide: its corner pixel is all but clear.
+        EXPECT_LT(at(0, 0).a, 8);
+        EXPECT_LT(at(size - 1, size - 1).a, 8);
+        return;
+    }
+    int brightOutside = 0, brightInside = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const Color32 c = at(x, y);
+            ASSERT_EQ(c.a, 255) << x << "," << y;
+            const float r = (TexGen::V((x + 0.5f) / size, (y + 0.5f) / size) - TexGen::V(0.5f, 0.5f)).Magnitude();
+            const bool bright = std::max({c.r, c.g, c.b}) > 160;
+            (r > 0.41f ? brightOutside : brightInside) += bright;
+        }
+    }
+    EXPECT_EQ(brightOutside, 0);
+    EXPECT_GT(brightInside, size * size / 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AppIconTest,
+                         ::testing::Values(AppIconCase{16, false}, AppIconCase{48, false}, AppIconCase{192, false},
+                                           AppIconCase{512, false}, AppIconCase{192, true}, AppIconCase{512, true}));
+
+TEST(AppIcon, IsTheSamePictureEveryRunAndNothingBelowOnePixel) {
+    EXPECT_EQ(TexGen::AppIconPixels(64, false), TexGen::AppIconPixels(64, false));
+    EXPECT_NE(TexGen::AppIconPixels(64, false), TexGen::AppIconPixels(64, true));
+    EXPECT_TRUE(TexGen::AppIconPixels(0, false).empty());
 }
 
 TEST_F(TexGenTest, SkylineTextureIsNewEachCall) {

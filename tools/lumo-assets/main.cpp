@@ -31,8 +31,11 @@ struct Image {
     std::vector<Color32> px;  // row 0 at the bottom
 };
 
+constexpr long AppIconMin = 16, AppIconMax = 1024;
+
 void Usage(std::ostream& out) {
     out << "usage: lumo-assets png NAME OUT.png     NAME: dot streak ring beam square white | icon:NAME | skyline\n"
+                 "       lumo-assets icon SIZE OUT.png [--maskable]   the game's own icon, SIZE 16..1024 pixels\n"
                  "       lumo-assets wav CLIP OUT.wav\n"
                  "       lumo-assets raw NAME OUT         NAME as for png (RGBA8, row 0 = bottom) or clip:NAME (f32 LE)\n"
                  "       lumo-assets list               every texture, icon and clip name (names are case-sensitive)\n"
@@ -157,6 +160,16 @@ int Run(int argc, char** argv) {
     if (cmd == "png" && argc == 4) {
         auto img = TextureImage(argv[2]);
         return img && WritePng(argv[3], img->w, img->h, img->px) ? 0 : 1;
+    }
+    if (cmd == "icon" && (argc == 4 || (argc == 5 && std::strcmp(argv[4], "--maskable") == 0))) {
+        char* end = nullptr;
+        const long size = std::strtol(argv[2], &end, 10);
+        if (*end != '\0' || size < AppIconMin || size > AppIconMax) {
+            std::cerr << "icon size must be " << AppIconMin << ".." << AppIconMax << " pixels, not '" << argv[2] << "'\n";
+            return 2;
+        }
+        const int n = static_cast<int>(size);
+        return WritePng(argv[3], n, n, TexGen::AppIconPixels(n, argc == 5)) ? 0 : 1;
     }
     if (cmd == "wav" && argc == 4) {
         auto s = ClipSamples(argv[2]);
