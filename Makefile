@@ -37,14 +37,13 @@ fuzz:
 	@$(MAKE) --no-print-directory build PRESET=fuzz
 
 # The browser build (emscripten; not needed by anything above): the native build renders the font
-# atlas the page ships, then emcmake builds build/web/ (index.html, .js, .wasm, .data).
+# atlas the page ships (build/release/font-atlas/), then emcmake builds build/web/ (index.html,
+# .js, .wasm, .data).
 WEB_PORT ?= 8080
-WEB_ATLAS := build/release/assets/Fonts/Play-Bold.sdf
 web:
 	@LUMO_WEB=1 scripts/install-deps >&2
 	@$(MAKE) --no-print-directory configure PRESET=release WERROR=$(WERROR) >&2
-	@cmake --build --preset release -j $(JOBS) --target lumo-font-atlas >&2
-	@mkdir -p $(dir $(WEB_ATLAS)) && build/release/bin/lumo-font-atlas assets/Fonts/Play-Bold.ttf $(WEB_ATLAS) >&2
+	@cmake --build --preset release -j $(JOBS) --target lumo_font_atlas >&2
 	@NODE_PATH=/usr/share/nodejs cmake --preset web -DLUMO_WERROR=$(WERROR) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) >&2
 	@ls -l build/web >&2

@@ -20,12 +20,31 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
-#ifndef LUMO_ASSETS_DIR
-#define LUMO_ASSETS_DIR "assets"
-#endif
-
 namespace lumo::Resources {
 namespace {
+
+// The build stages the assets beside bin/ and a package installs them under share/, so a program
+// finds them from its own folder wherever the build or the package was put.
+std::string FindRoot() {
+    if (const char* env = std::getenv("LUMO_ASSETS_DIR"); env && *env) return env;
+#ifdef LUMO_ASSETS_DIR
+    return LUMO_ASSETS_DIR;
+#else
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string tried;
+    if (!ec) {
+        for (const char* rel : {"../assets", "../share/" LUMO_PACKAGE_NAME "/assets"}) {
+            const std::filesystem::path dir = (program.parent_path() / rel).lexically_normal();
+            if (std::filesystem::is_directory(dir, ec)) return dir.string();
+            tried += (tried.empty() ? "" : ", ") + dir.string();
+        }
+    }
+    Log::Warning("[Resources] no assets folder beside the program (" + (tried.empty() ? "its path is unknown" : tried) +
+                 "); reading ./assets (LUMO_ASSETS_DIR names another)");
+    return "assets";
+#endif
+}
 
 struct Store {
     std::string root;
@@ -37,8 +56,7 @@ struct Store {
 Store& St() {
     static Store s = [] {
         Store st;
-        const char* env = std::getenv("LUMO_ASSETS_DIR");
-        st.root = env && *env ? env : LUMO_ASSETS_DIR;
+        st.root = FindRoot();
         return st;
     }();
     return s;

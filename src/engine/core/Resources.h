@@ -11,9 +11,11 @@
 
 namespace lumo {
 
-// Resources by name from the assets folder (LUMO_ASSETS_DIR in the environment, else the
-// source tree's assets/). Optional art and audio may be absent: the loaders return null without
-// complaint when no file exists, and log when a file exists but cannot be read. Results are cached.
+// Resources by name from the assets folder: LUMO_ASSETS_DIR in the environment, else the first
+// of ../assets (a build folder) and ../share/<package>/assets (an installed package) beside the
+// running program, else ./assets with a warning; the browser's is /assets in the page. Optional
+// art and audio may be absent: the loaders return null without complaint when no file exists,
+// and log when a file exists but cannot be read. Results are cached.
 namespace Resources {
 
 const std::string& Root();
