@@ -67,7 +67,7 @@ void BM_BattleViewFrame(benchmark::State& state) {
     for (int i = 0; i < 1800; i++) {
         LoadView(m, *view);
         Time::Advance(Frame);
-        view->Update();
+        view->Frame();
     }
     // Counted around the frame alone: the benchmark library allocates when its loop starts.
     long long allocs = 0;
@@ -77,7 +77,7 @@ void BM_BattleViewFrame(benchmark::State& state) {
         Time::Advance(Frame);
         state.ResumeTiming();
         const long long before = AllocationCount();
-        view->Update();
+        view->Frame();
         allocs += AllocationCount() - before;
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);

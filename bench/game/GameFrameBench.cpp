@@ -43,12 +43,12 @@ GameScreen* HeaviestBattle() {
     for (int i = 0; i < 4; ++i)
         for (GateType g : {GateType::Multi, GateType::Rapid, GateType::Lightning, GateType::Laser, GateType::Missile,
                            GateType::Shrapnel, GateType::Wingman, GateType::Plasma})
-            game->B->Grant(g);
+            game->B()->Grant(g);
     // 50 simulated seconds in long frames: the boss has arrived (about 40 s in) and fights.
     // The boss cannot fall and the turret cannot be worn down, so the fight goes on.
-    for (int f = 0; f < 1000 && game->B->state == BattleState::Playing; ++f) {
-        for (Slab* c : game->B->boss.cores) c->hp = c->maxHp = 1e30f;
-        game->B->carry.shield = game->B->carry.maxShield;
+    for (int f = 0; f < 1000 && game->B()->state == BattleState::Playing; ++f) {
+        for (Slab* c : game->B()->boss.cores) c->hp = c->maxHp = 1e30f;
+        game->B()->carry.shield = game->B()->carry.maxShield;
         Input::BeginFrame();
         Application::Frame(0.05f);
     }
@@ -68,8 +68,8 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     GameScreen* game = HeaviestBattle();
     long long frames = 0, allocs = 0, draws = 0;
     for (auto _ : state) {
-        game->B->carry.shield = game->B->carry.maxShield;
-        FillPool(*game->B);
+        game->B()->carry.shield = game->B()->carry.maxShield;
+        FillPool(*game->B());
         const long long before = AllocationCount();
         Input::BeginFrame();
         Application::Frame(1.0f / 60.0f);
@@ -82,9 +82,9 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["draw_calls"] = static_cast<double>(draws) / static_cast<double>(frames);
     state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
-    state.counters["still_playing"] = game->B->state == BattleState::Playing ? 1 : 0;
-    state.counters["boss_here"] = game->B->boss.bossHover ? 1 : 0;
-    state.counters["bullets"] = game->B->pools.bulletCount;
+    state.counters["still_playing"] = game->B()->state == BattleState::Playing ? 1 : 0;
+    state.counters["boss_here"] = game->B()->boss.bossHover ? 1 : 0;
+    state.counters["bullets"] = game->B()->pools.bulletCount;
     App::Shutdown();
     ctx.reset();
     std::filesystem::remove_all(dir);

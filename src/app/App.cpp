@@ -27,6 +27,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerRouter.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/ToastHost.h"
 #include "ui/ToastOptions.h"
 #include "engine/dispatch/MainThreadDispatcher.h"
 #include "platform/CloudSave.h"
@@ -115,7 +116,12 @@ void App::StartServices() {
                   ", scaled to the window (--full-res draws every pixel)");
     // Vertical sync and multi-sampling are host settings here, both off; the desktop never sleeps
     // the screen while the window has focus.
-    lifetime.Start("tweens", [] { Tweens::Reserve(400, 100); }, Tweens::Stop);
+    // The root steps the tweens and the toasts itself, at their place in the frame.
+    lifetime.Start("tweens", [] {
+        Tweens::Reserve(400, 100);
+        Tweens::SetSteppedByOwner(true);
+    }, Tweens::Stop);
+    lifetime.Start("toasts", [] { ToastHost::SetSteppedByOwner(true); }, [] { ToastHost::SetSteppedByOwner(false); });
     lifetime.Start("ui kit", [] {
         Ui::SetArt({[](std::string_view name) { return TexGen::Icon(name); }, [] { return TexGen::Dot(); },
                     [] { return TexGen::White(); }, [](std::string_view sound) { Sfx::Play(sound); }});
@@ -139,7 +145,7 @@ void App::StartServices() {
     lifetime.Start("game clock", {}, GameClock::Stop);
     lifetime.Start("modal stack", {}, Modal::Stop);
     lifetime.Start("scene", [this] { BuildScene(); }, Scene::DestroyAll);
-    lifetime.Start("dispatcher", {}, MainThreadDispatcher::Stop);
+    lifetime.Start("dispatcher", [] { MainThreadDispatcher::SetSteppedByOwner(true); }, MainThreadDispatcher::Stop);
     lifetime.Start("sdk timers", {}, TarvoSDK::SdkTimers::Stop);
     lifetime.Start("sdk account", {}, TarvoSDK::SdkAccount::Stop);
     lifetime.Start("cloud save", {}, TarvoSDK::CloudSave::Stop);
@@ -270,10 +276,19 @@ void App::Update() {
     if (!pendingFiles.empty()) AnswerFiles();
 }
 
-// After every Update of the frame, so a component that consumes the back key (the gift-code panel)
-// has marked it before the root looks.
+// The Update pass has run: the input reached the widgets through the pointer router, and the
+// screens and the dialogs have acted on it (a component that consumes the back key, the gift-code
+// panel, has marked it before the root looks). The rest of the frame goes in this order; the
+// canvas lays out after it and the host draws. The platform's calls (other threads' results, the
+// SDK's timers) come after the battle and the HUD, so a screen they open begins its battle's steps
+// with the next frame.
 void App::LateUpdate() {
     if (Input::GetKeyDown(Key::Escape)) Back();
+    if (Stage) Stage->Frame();
+    if (auto* game = dynamic_cast<GameScreen*>(Current)) game->ShowHud();
+    if (MainThreadDispatcher::IsInitialized()) MainThreadDispatcher::RunPending();
+    if (ToastHost::HasInstance()) ToastHost::Instance()->Step(Time::UnscaledDeltaTime());
+    Tweens::Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
 }
 
 void App::Back() {

@@ -26,6 +26,11 @@ class RectTransform;
 // stack, the coin toast, audio, post-processing, the game clock, the scene, the dispatcher, the SDK
 // pieces) starts through one ordered lifetime that Launch begins and Shutdown ends in exact
 // reverse; nothing else stops them.
+//
+// One frame, in this order: the input (the host's events, routed to the widgets); the screens and
+// the dialogs (their Update); then the root's LateUpdate: the back key, the battle's step through
+// the stage's BattleDriver, the HUD from the stepped state, the toasts and the tweens; then the
+// drawing (the canvas lays out, the world renders at its scale, the UI at native pixels).
 class App : public Component, public TarvoSDK::AppRoot {
 public:
     static inline App* I = nullptr;

@@ -81,11 +81,14 @@ void BattleDevMode::HandleInput() {
     if (Input::GetKeyDown(Key::Escape)) Application::Quit();
 }
 
+// The frame's order: input and the scripted actions, then the battle's step and the redraw.
 void BattleDevMode::Update() {
     if (options.interactive) FitCamera();
-    if (!battle) return;
-    if (options.interactive) HandleInput();
-    if (options.beforeStep) options.beforeStep(*battle);
+    if (battle) {
+        if (options.interactive) HandleInput();
+        if (options.beforeStep) options.beforeStep(*battle);
+    }
+    view->Frame();
 }
 
 BattleDevMode* BuildDevBattle(DevBattleOptions options) {
@@ -97,7 +100,6 @@ BattleDevMode* BuildDevBattle(DevBattleOptions options) {
     cam->backgroundColor = {0.02f, 0.02f, 0.06f, 1};
     StageCamera::Apply(*cam);
     Sfx::Init(root);
-    // The dev mode updates before the stage, so its input reaches this frame's step.
     auto* dev = Node::Create("Dev", root)->AddComponent<BattleDevMode>();
     dev->options = std::move(options);
     dev->cam = cam;

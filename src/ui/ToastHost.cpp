@@ -18,6 +18,7 @@ namespace lumo {
 namespace {
 
 ToastHost* instance = nullptr;
+bool steppedByOwner = false;
 constexpr float GlideRate = 18;
 constexpr float FontHeightPerLine = 1.25f;
 constexpr float SafeHeightShare = 0.9f;
@@ -301,7 +302,11 @@ void ToastHost::OnWorldChanged() {
         if (!visible[i]->options.persistAcrossScenes) Recycle(visible[i]);
 }
 
-void ToastHost::Update() { Step(Time::UnscaledDeltaTime()); }
+void ToastHost::Update() {
+    if (!steppedByOwner) Step(Time::UnscaledDeltaTime());
+}
+
+void ToastHost::SetSteppedByOwner(bool byOwner) { steppedByOwner = byOwner; }
 
 void ToastHost::Step(float dt) {
     const lumo::Rect safe = SafeArea::Get();

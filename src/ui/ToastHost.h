@@ -66,8 +66,11 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // One frame of the host's work with unscaled dt (Update calls it).
+    // One frame of the host's work with unscaled dt (Update calls it, or the owner that took the
+    // stepping over).
     void Step(float dt);
+    // An owner that runs its frame in a fixed order calls Step itself at its place.
+    static void SetSteppedByOwner(bool byOwner);
 
 private:
     void Merge(ToastEntry& e, const std::string& text, const ToastOptions& o, float now);

@@ -15,6 +15,7 @@
 #include "progress/ItemIds.h"
 #include "shared/Storage.h"
 #include "ui/Modal.h"
+#include "ui/Ui.h"
 #include "view/PostFx.h"
 
 namespace lumo {
@@ -31,7 +32,7 @@ protected:
     }
     // Ends the battle as the rules would, then lets the unscaled end delay run.
     void End(GameScreen* g, BattleState state, float seconds) {
-        g->B->state = state;
+        g->B()->state = state;
         Frames(static_cast<int>(seconds * 20), 0.05f);
     }
     std::string Top() const { return Modal::Top() ? Modal::Top()->GetNode()->Name() : ""; }
@@ -48,6 +49,30 @@ TEST_F(GameScreenFixture, LabelsNameTheLevelTheBossOrTheWave) {
         EXPECT_EQ(g->Label(), c.label);
         App::Shutdown();
     }
+}
+
+// The HUD reads the battle after this frame's step, never the step before it: in every frame in
+// which the step earned credits, the credits read shows the new count.
+TEST_F(GameScreenFixture, TheHudShowsTheStateOfThisFramesStep) {
+    WriteSave({});
+    App::Options autoAim;
+    autoAim.autoAim = true;
+    Launch(autoAim);
+    App::I->StartLevel(1);
+    Frames(1);
+    auto* g = dynamic_cast<GameScreen*>(App::I->Current);
+    ASSERT_NE(g, nullptr);
+    Node* credits = g->GetNode()->Find("Top/Credits");
+    ASSERT_NE(credits, nullptr);
+    int earned = 0;
+    for (int f = 0; f < 900 && earned < 5 && g->B()->state == BattleState::Playing; ++f) {
+        const int before = g->B()->carry.coins;
+        Frames(1);
+        if (g->B()->carry.coins == before) continue;
+        ++earned;
+        EXPECT_EQ(credits->GetComponent<lumo::Label>()->text, Ui::Num(g->B()->carry.coins)) << "frame " << f;
+    }
+    EXPECT_EQ(earned, 5) << "the battle earned too little to put the HUD to the test";
 }
 
 // Call-outs that have faded come back for the next ones: steady play creates no widgets.
@@ -91,8 +116,8 @@ TEST_F(GameScreenFixture, AWinIsBookedOnceAfterItsDelayWithTheStarBonus) {
         d.level = c.level;
         GameScreen* g = Start(c.level, d);
         ASSERT_NE(g, nullptr);
-        g->B->carry.coins = 37;
-        g->B->destroyed = c.allDestroyed ? g->B->L.totalCells : 0;
+        g->B()->carry.coins = 37;
+        g->B()->destroyed = c.allDestroyed ? g->B()->L.totalCells : 0;
         const int before = SaveManager::Data().coins;
         End(g, BattleState::Won, 1.45f);
         EXPECT_EQ(Modal::Top(), nullptr) << "nothing before 1.5 s";
@@ -111,7 +136,7 @@ TEST_F(GameScreenFixture, AWinIsBookedOnceAfterItsDelayWithTheStarBonus) {
 TEST_F(GameScreenFixture, ALossWaitsForTheDefeatDialogAndBanksOnlyWhenLeft) {
     GameScreen* g = Start(3);
     ASSERT_NE(g, nullptr);
-    g->B->carry.coins = 20;
+    g->B()->carry.coins = 20;
     const int before = SaveManager::Data().coins;
     End(g, BattleState::Lost, 1.25f);
     EXPECT_EQ(Modal::Top(), nullptr);
@@ -125,7 +150,7 @@ TEST_F(GameScreenFixture, ALossWaitsForTheDefeatDialogAndBanksOnlyWhenLeft) {
 TEST_F(GameScreenFixture, EndlessLossBanksClearedWavesAndWritesNothingForZero) {
     GameScreen* g = Start(101);
     ASSERT_NE(g, nullptr);
-    g->B->carry.coins = 0;
+    g->B()->carry.coins = 0;
     const int before = SaveManager::Data().coins;
     const std::string onDisk = Storage::ReadAll(SaveManager::PathMain()).value_or("");
     End(g, BattleState::Lost, 1.5f);
@@ -136,8 +161,8 @@ TEST_F(GameScreenFixture, EndlessLossBanksClearedWavesAndWritesNothingForZero) {
 
     g = Start(101);
     ASSERT_NE(g, nullptr);
-    g->Wave = 6;
-    g->B->carry.coins = 11;
+    for (int w = 1; w < 6; ++w) g->NextWave();
+    g->B()->carry.coins = 11;
     const int before6 = SaveManager::Data().coins;
     End(g, BattleState::Lost, 1.5f);
     EXPECT_EQ(SaveManager::Data().coins, before6 + 11 + 125);
@@ -156,7 +181,7 @@ TEST_F(GameScreenFixture, ItemsCannotBeUsedWhilePausedOrAfterTheEnd) {
     EXPECT_FALSE(GameClock::Paused());
     EXPECT_TRUE(g->UseItem(0));
     EXPECT_EQ(Inventory::Get(ItemIds::FromSlot(0)), emps - 1);
-    g->B->state = BattleState::Lost;
+    g->B()->state = BattleState::Lost;
     EXPECT_FALSE(g->UseItem(0));
     EXPECT_EQ(Inventory::Get(ItemIds::FromSlot(0)), emps - 1);
 }
@@ -173,7 +198,7 @@ TEST_F(GameScreenFixture, AnEmptySlotSaysOutOfStockAndSpendsNothing) {
 TEST_F(GameScreenFixture, TheEndlessChipOfferIsTheSameForTheSameRun) {
     GameScreen* g = Start(101);
     ASSERT_NE(g, nullptr);
-    const int seed = g->runSeed;
+    const int seed = g->RunSeed();
     EXPECT_GE(seed, 1);
     EXPECT_LE(seed, 999999);
     End(g, BattleState::Won, 1.6f);

@@ -25,12 +25,11 @@ class RunDialogTest : public test::DialogFixture {
 protected:
     GameScreen game;
 
-    void Play(int level) {
-        game.Level = level;
-        game.B = std::make_unique<Battle>(LevelGen::Generate(level), SaveManager::Data().Loadout());
-        game.B->carry.coins = 87;
-        game.B->carry.score = 1234567;
-        game.B->carry.bestCombo = 43;
+    void Play(int level, int wave = 1) {
+        game.ShowRunForTests(level, wave, std::make_unique<Battle>(LevelGen::Generate(level), SaveManager::Data().Loadout()));
+        game.B()->carry.coins = 87;
+        game.B()->carry.score = 1234567;
+        game.B()->carry.bestCombo = 43;
     }
     // The three "Star" icons under the dialog's "Stars" row, left to right.
     std::vector<Node*> StarIcons() const {
@@ -75,7 +74,7 @@ TEST_F(RunDialogTest, EarnedStarsPopInTurnOnUnscaledTime) {
     EXPECT_GT(stars[1]->localScale.x, 0.0f);
     Frames(0.3f);
     EXPECT_FLOAT_EQ(stars[1]->localScale.x, 1.0f);
-    EXPECT_EQ(Showing(DialogText::Percent(game.B->DestroyedShare())), 1);
+    EXPECT_EQ(Showing(DialogText::Percent(game.B()->DestroyedShare())), 1);
     EXPECT_EQ(Showing("+147"), 1);  // the win bonus and the run's credits
 }
 
@@ -105,9 +104,8 @@ TEST_F(RunDialogTest, ReviveWithoutEnoughCreditsKeepsTheDialogAndTheCredits) {
 }
 
 TEST_F(RunDialogTest, ResultDialogsIgnoreTheBackKey) {
-    Play(101);
-    game.Wave = 6;
-    Random rng(Endless::OfferSeed(4242, game.Wave));
+    Play(101, 6);
+    Random rng(Endless::OfferSeed(4242, game.Wave()));
     const std::vector<Chip> offer = Endless::Offer(rng);
     std::vector<std::string> picked;
     Modal* chips = Modals::ChipPick(game, offer, [&picked](const Chip& c) { picked.push_back(c.name); });

@@ -152,17 +152,17 @@ TEST_F(SafeAreaLayout, ChipsAndComboClearTheBossPlate) {
     App::I->StartLevel(10);
     auto* game = dynamic_cast<GameScreen*>(App::I->Current);
     ASSERT_NE(game, nullptr);
-    game->B->Grant(GateType::Multi);
+    game->B()->Grant(GateType::Multi);
     const auto hud = [&] {
-        game->B->combo = 50;
-        game->B->comboTimer = 1;
-        game->B->carry.shield = game->B->carry.maxShield;
+        game->B()->combo = 50;
+        game->B()->comboTimer = 1;
+        game->B()->carry.shield = game->B()->carry.maxShield;
         Frames(1);
         return std::array<lumo::Rect, 3>{OnScreen(Named("Chip0")), OnScreen(Labelled("x50")), OnScreen(Labelled("COMBO"))};
     };
     const auto before = hud();
     for (int f = 0; f < 1500 && !Named("Boss"); ++f) {
-        game->B->carry.shield = game->B->carry.maxShield;
+        game->B()->carry.shield = game->B()->carry.maxShield;
         Frames(1, 0.05f);
     }
     ASSERT_NE(Named("Boss"), nullptr) << "the boss never arrived";

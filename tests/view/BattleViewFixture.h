@@ -59,7 +59,7 @@ protected:
     // One frame of realSeconds at the current time scale, then the view's frame step.
     void Frame(float realSeconds) {
         Time::Advance(realSeconds);
-        view->Update();
+        view->Frame();
     }
     // Effect voices playing (the first twelve sources Sfx adds; the music is the last).
     int PlayingVoices() const {

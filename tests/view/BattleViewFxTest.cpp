@@ -167,7 +167,7 @@ TEST_F(BattleViewTest, BeginPreparesTheStageAndReplacesTheBattle) {
     EXPECT_FLOAT_EQ(view->frozen, 0);
     EXPECT_FLOAT_EQ(post->overdrive, 0);
     EXPECT_EQ(view->gridMat->GetVector("_Size"), (Vec4{36, static_cast<float>(rows), 1 / 36.0f, 1 / static_cast<float>(rows)}));
-    view->Update();
+    view->Frame();
     EXPECT_GT(view->grid->quads, 0);
     view->End();
     EXPECT_EQ(view->B, nullptr);

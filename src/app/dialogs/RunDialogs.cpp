@@ -63,7 +63,7 @@ Modal* Pause(GameScreen& game) {
     GameClock::SetPaused(true);
     Modal* m = Modal::Open("PAUSED", Ui::Cyan, {820, 760}, true);
     m->OnClose = [] { GameClock::SetPaused(false); };
-    const int level = game.Level;
+    const int level = game.Level();
     RectTransform* body = m->Body;
     Ui::Place(Ui::Button(
                   body, "RESUME", Ui::Magenta, [m] { m->Close(); }, 60, true),
@@ -81,7 +81,7 @@ Modal* Pause(GameScreen& game) {
 }
 
 Modal* Victory(GameScreen& game, int stars, int bonus) {
-    const Battle& b = *game.B;
+    const Battle& b = *game.B();
     Modal* m = Modal::Open(DialogText::VictoryTitle(b.L.big), Ui::Cyan, {940, 1120}, false);
     RectTransform* body = m->Body;
     Stars(body, stars);
@@ -91,7 +91,7 @@ Modal* Victory(GameScreen& game, int stars, int bonus) {
     StatRow(body, -680, "CREDITS", DialogText::Join("+", Ui::Num(static_cast<int64_t>(bonus) + b.carry.coins)),
             Ui::Gold);
 
-    const int level = game.Level;
+    const int level = game.Level();
     Ui::Place(Named(Ui::Button(
                         body, DialogText::NextCaption(level), Ui::Magenta, [level] { App::I->StartLevel(level + 1); },
                         60, true),
@@ -108,7 +108,7 @@ Modal* Victory(GameScreen& game, int stars, int bonus) {
 }
 
 Modal* Defeat(GameScreen& game, bool canRevive) {
-    const Battle& b = *game.B;
+    const Battle& b = *game.B();
     Modal* m = Modal::Open("SIGNAL LOST", Ui::Red, {940, 900}, false);
     RectTransform* body = m->Body;
     StatRow(body, -230, "WALL DESTROYED", DialogText::Percent(b.DestroyedShare()), Ui::Yellow);
@@ -132,7 +132,7 @@ Modal* Defeat(GameScreen& game, bool canRevive) {
                   body, "RETRY", Ui::Cyan,
                   [g] {
                       g->BankLoss();
-                      App::I->StartLevel(g->Level);
+                      App::I->StartLevel(g->Level());
                   },
                   42, false),
               BottomCentre, {-180, 100}, {330, 110});
@@ -148,7 +148,7 @@ Modal* Defeat(GameScreen& game, bool canRevive) {
 }
 
 Modal* ChipPick(GameScreen& game, const std::vector<Chip>& offer, std::function<void(const Chip&)> picked) {
-    Modal* m = Modal::Open(DialogText::WaveClearedTitle(game.Wave), Ui::Magenta, {960, 1180}, false);
+    Modal* m = Modal::Open(DialogText::WaveClearedTitle(game.Wave()), Ui::Magenta, {960, 1180}, false);
     RectTransform* body = m->Body;
     Ui::Place(Ui::Text(body, "INSTALL ONE CHIP", 40, Ui::Muted, TextAnchor::MiddleCenter), TopCentre, {0, -190},
               {800, 50});
@@ -176,7 +176,7 @@ Modal* ChipPick(GameScreen& game, const std::vector<Chip>& offer, std::function<
 }
 
 Modal* EndlessOver(GameScreen& game, int cleared, int bonus) {
-    const Battle& b = *game.B;
+    const Battle& b = *game.B();
     Modal* m = Modal::Open("BREACH ENDED", Ui::Red, {940, 980}, false);
     RectTransform* body = m->Body;
     StatRow(body, -240, "WAVES CLEARED", std::to_string(cleared), Ui::Magenta);
@@ -185,7 +185,7 @@ Modal* EndlessOver(GameScreen& game, int cleared, int bonus) {
     StatRow(body, -480, "CREDITS", DialogText::Join("+", Ui::Num(static_cast<int64_t>(bonus) + b.carry.coins)),
             Ui::Gold);
 
-    const int level = game.Level;
+    const int level = game.Level();
     Ui::Place(Named(Ui::Button(
                         body, "BREACH AGAIN", Ui::Magenta, [level] { App::I->StartLevel(level); }, 60, true),
                     "Next"),

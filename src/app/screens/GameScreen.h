@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/screens/Hud.h"
 #include "battle/Battle.h"
 #include "battle/Chip.h"
 #include "battle/Fx.h"
@@ -17,13 +18,11 @@
 namespace lumo {
 
 class BattleView;
-class Image;
-class Node;
 class RectTransform;
 class Label;
 
 // The screen of one campaign level or one endless run: owns the running Battle (the root's
-// battle view steps and draws it), lays the HUD over it, turns touches into the gun's aim, books
+// battle view steps and draws it), lays its Hud over it, turns touches into the gun's aim, books
 // the result once the battle has ended and opens the matching run dialog. In endless mode it
 // strings waves together, carrying the run's state from one battle to the next. Lives on the
 // safe-area rect "Game" that App::StartLevel creates; destroyed by the next screen switch.
@@ -33,32 +32,14 @@ public:
     static constexpr float LossDelay = 1.3f;
 
     static const std::array<std::string, GateTypeCount> GateNames;
-    static const std::array<std::string, 3> ItemIcons;
-    // The palette is read from text when the UI kit starts, so this is a function, not a table
-    // initialised before it.
-    static const std::array<Color, 3>& ItemColors();
 
-    std::unique_ptr<Battle> B;
-    int Level = 1;
-    int Wave = 1;
-    int runSeed = 0;
-    std::unique_ptr<Perks> perks;  // endless only
-    bool ended = false;
-    bool reviveUsed = false;
-    float endDelay = 0;
-    int shownCombo = 0;
-    // How far the chip column and the combo read sit below their places while the boss plate
-    // shows: at their own places the plate's ends run under them.
-    static constexpr float BossPlateDrop = -100;
-    float hudDrop = 0;
-    int gatePopups = 0;
-    int eggMaxed = 0;
-    lumo::Label* comboWord = nullptr;
-    // Call-outs that have faded, kept for the next ones so that play creates no widgets.
-    std::vector<lumo::Label*> freePopups;
-    size_t popupCount = 0;
-
-    bool Endless() const { return Level > 100; }
+    // The running battle (null before Begin); the dialogs, the scripted driver and tests read it.
+    Battle* B() { return battle.get(); }
+    const Battle* B() const { return battle.get(); }
+    int Level() const { return level; }
+    int Wave() const { return wave; }
+    int RunSeed() const { return runSeed; }
+    bool Endless() const { return level > 100; }
     // "SECTOR 07", "BOSS 10", or "WAVE 03" in endless mode.
     std::string Label() const;
 
@@ -69,7 +50,6 @@ public:
     void Pause();
     bool UseItem(int slot);
     bool TryOverdrive();
-    void RefreshItems();
 
     // Call-outs and banners over the HUD, all on unscaled time.
     lumo::Label* Popup(std::string_view text, Color color, float size, Vec2 canvasPos, float hold);
@@ -78,40 +58,43 @@ public:
     void Intro();
     void OnFx(const Fx& f);
 
+    // A screen that was never begun holding a run for the dialogs to read (their tests).
+    void ShowRunForTests(int runLevel, int runWave, std::unique_ptr<Battle> b) {
+        level = runLevel;
+        wave = runWave;
+        battle = std::move(b);
+    }
+
+    // The HUD from the battle as this frame's step left it; the root calls it after the step.
+    void ShowHud();
+
+    // The run's flow on the state of the last step: the music's pitch, the delay after the end
+    // and the dialog it leads to.
     void Update() override;
     void OnDestroy() override;
 
 private:
-    void BuildHud();
     void Finish();
-    void Refresh(float dt);
-    void PopChip(int gate);
     float H() const;
 
+    std::unique_ptr<Battle> battle;
+    int level = 1;
+    int wave = 1;
+    int runSeed = 0;
+    std::unique_ptr<Perks> perks;  // endless only
+    bool ended = false;
+    bool reviveUsed = false;
+    float endDelay = 0;
+    int gatePopups = 0;
+    int eggMaxed = 0;
+    lumo::Label* comboWord = nullptr;
+    // Call-outs that have faded, kept for the next ones so that play creates no widgets.
+    std::vector<lumo::Label*> freePopups;
+    size_t popupCount = 0;
+
+    Hud hud;
     BattleView* stage = nullptr;
     RectTransform* root = nullptr;
-    RectTransform* popups = nullptr;
-    RectTransform* banners = nullptr;
-    RectTransform* chips = nullptr;
-    lumo::Label* levelText = nullptr;
-    lumo::Label* coinText = nullptr;
-    lumo::Label* comboText = nullptr;
-    lumo::Label* comboLabel = nullptr;
-    lumo::Label* bossText = nullptr;
-    Image* progress = nullptr;
-    Image* destroyBar = nullptr;
-    Image* shieldBar = nullptr;
-    Image* bossBar = nullptr;
-    Image* odFill = nullptr;
-    Image* odGlow = nullptr;
-    Image* danger = nullptr;
-    Node* bossPlate = nullptr;
-    Node* odButton = nullptr;
-    std::array<lumo::Label*, 3> itemCounts{};
-    std::array<Node*, GateTypeCount> chipRoots{};
-    std::array<lumo::Label*, GateTypeCount> chipLevels{};
-    std::array<int, GateTypeCount> chipShown{};
-    int shownCoins = -1;
 };
 
 }  // namespace lumo

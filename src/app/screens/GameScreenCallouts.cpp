@@ -49,7 +49,7 @@ const char* ComboWord(int n) {
 lumo::Label* GameScreen::Popup(std::string_view text, Color color, float size, Vec2 canvasPos, float hold) {
     lumo::Label* label = nullptr;
     if (freePopups.empty()) {
-        label = Ui::Text(popups->GetNode(), std::string(text), size, color, TextAnchor::MiddleCenter);
+        label = Ui::Text(hud.Popups()->GetNode(), std::string(text), size, color, TextAnchor::MiddleCenter);
         freePopups.reserve(++popupCount);  // room to take every call-out back without growing
     } else {
         label = freePopups.back();
@@ -81,7 +81,7 @@ void GameScreen::RecyclePopup(lumo::Label* label) {
 }
 
 void GameScreen::Banner(const std::string& title, const std::string& sub, Color color) {
-    RectTransform* plate = Ui::Place(Ui::Plate(banners->GetNode(), "Banner", color, 0.82f), {0.5f, 0.5f}, {0, 260},
+    RectTransform* plate = Ui::Place(Ui::Plate(hud.Banners()->GetNode(), "Banner", color, 0.82f), {0.5f, 0.5f}, {0, 260},
                                      {1080, 230});
     Node* n = plate->GetNode();
     lumo::Label* t = Ui::Text(n, title, 104, ScreenKit::Whiter(color, 0.4f), TextAnchor::MiddleCenter);
@@ -100,22 +100,14 @@ void GameScreen::Banner(const std::string& title, const std::string& sub, Color 
 
 void GameScreen::Intro() {
     if (Endless()) {
-        const std::string sub = B->L.mut != Mutator::None ? Endless::MutatorName(B->L.mut)
-                                                           : LevelGen::ChapterNames[B->L.chapter];
-        Banner(Labels::Wave(Wave), sub, B->L.big ? Ui::Red : Ui::Magenta);
-    } else if (B->L.big) {
-        Banner("BOSS SECTOR " + Labels::TwoDigits(Level), B->L.title, Ui::Red);
+        const std::string sub = battle->L.mut != Mutator::None ? Endless::MutatorName(battle->L.mut)
+                                                           : LevelGen::ChapterNames[battle->L.chapter];
+        Banner(Labels::Wave(wave), sub, battle->L.big ? Ui::Red : Ui::Magenta);
+    } else if (battle->L.big) {
+        Banner("BOSS SECTOR " + Labels::TwoDigits(level), battle->L.title, Ui::Red);
     } else {
-        Banner("SECTOR " + Labels::TwoDigits(Level), LevelGen::ChapterOf(Level), Ui::Cyan);
+        Banner("SECTOR " + Labels::TwoDigits(level), LevelGen::ChapterOf(level), Ui::Cyan);
     }
-}
-
-void GameScreen::PopChip(int gate) {
-    if (gate < 0 || gate >= GateTypeCount) return;
-    Node* chip = chipRoots[gate];
-    Tweens::Kill(chip);
-    chip->localScale = {1.6f, 1.6f, 1};
-    Tweens::Scale(chip, {1, 1, 1}, 0.35f).SetEase(Ease::OutBack);
 }
 
 void GameScreen::OnFx(const Fx& f) {
@@ -129,7 +121,7 @@ void GameScreen::OnFx(const Fx& f) {
             if (gatePopups % 2 == 1) at += 100;
             Popup(GateNames[gate], ScreenKit::Whiter(Color::FromBytes(BattleView::Palette()[static_cast<size_t>(f.tint) % BattleView::Palette().size()]), 0.35f), 78, {540, at}, 1);
             ++gatePopups;
-            PopChip(gate);
+            hud.PopChip(gate);
             break;
         }
         case FxType::Hurt: Popup(HurtText(f.a), Ui::Red, 60, {540, 420}, 0.6f); break;
@@ -159,15 +151,15 @@ void GameScreen::OnFx(const Fx& f) {
         case FxType::Egg: {
             const int cal = static_cast<int>(f.a);
             std::string text;
-            if (B->carry.caliber >= 4 && f.a >= 4) text = eggMaxed++ == 0 ? "CALIBER " + std::to_string(cal) + " MAX" : "+300";
+            if (battle->carry.caliber >= 4 && f.a >= 4) text = eggMaxed++ == 0 ? "CALIBER " + std::to_string(cal) + " MAX" : "+300";
             else text = ScreenKit::With("CALIBER ", cal) + (f.a >= 4 ? " MAX" : " UP");
             Popup(text, {1, 0.93f, 0.6f, 1}, 70, {540, Clamp(y, 600.0f, h - 600)}, 0.9f);
             break;
         }
         case FxType::OverdriveOff: Sfx::MusicPitch(1); break;
         case FxType::BossArrive:
-            Banner(B->L.big ? "WARNING" : "INTRUDER", B->L.title + " ONLINE", B->L.big ? Ui::Red : Ui::Orange);
-            if (bossPlate) bossPlate->SetActive(true);
+            Banner(battle->L.big ? "WARNING" : "INTRUDER", battle->L.title + " ONLINE", battle->L.big ? Ui::Red : Ui::Orange);
+            hud.ShowBossPlate();
             break;
         default: break;
     }

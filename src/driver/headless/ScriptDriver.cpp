@@ -330,7 +330,7 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
     }
     if (cmd == "expect-chips") {
         auto* game = App::I ? dynamic_cast<GameScreen*>(App::I->Current) : nullptr;
-        if (!game || !game->B || !game->Endless()) return Fail("expect-chips: no endless run is playing");
+        if (!game || !game->B() || !game->Endless()) return Fail("expect-chips: no endless run is playing");
         Perks want;
         for (const std::string& name : args) {
             const Chip* chip = ChipNamed(name);
@@ -341,7 +341,7 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
                 return Fail("expect-chips: \"" + name + "\" acts on the battle once and leaves no perk to check");
             chip->apply(want);
         }
-        const Perks& has = *game->B->perks;
+        const Perks& has = *game->B()->perks;
         if (!(has == want))
             return Fail("the battle of " + game->Label() + " runs with " + Describe(has) + ", not " + Describe(want));
         return true;

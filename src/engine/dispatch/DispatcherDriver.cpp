@@ -4,7 +4,9 @@
 
 namespace lumo {
 
-void DispatcherDriver::Update() { MainThreadDispatcher::RunPending(); }
+void DispatcherDriver::Update() {
+    if (!MainThreadDispatcher::SteppedByOwner()) MainThreadDispatcher::RunPending();
+}
 
 void DispatcherDriver::OnDestroy() { MainThreadDispatcher::ForgetDriver(this); }
 

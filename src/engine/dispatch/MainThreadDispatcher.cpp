@@ -30,6 +30,7 @@ struct State {
     std::string driverObjectName = "MainThreadDispatcher";
     std::string logTag = "[Dispatch]";
     Event<> frame;
+    bool steppedByOwner = false;  // main thread only
 };
 
 State& S() {
@@ -213,6 +214,9 @@ void RunPending() {
 
 Event<>& Frame() { return S().frame; }
 
+void SetSteppedByOwner(bool byOwner) { S().steppedByOwner = byOwner; }
+bool SteppedByOwner() { return S().steppedByOwner; }
+
 void ForgetDriver(const DispatcherDriver* driver) {
     DispatcherDriver* expected = const_cast<DispatcherDriver*>(driver);
     S().driver.compare_exchange_strong(expected, nullptr);
@@ -229,6 +233,7 @@ void Stop() {
     s.mainThread.store(std::thread::id());
     s.driver.store(nullptr);
     s.frame.Clear();
+    s.steppedByOwner = false;
     s.driverObjectName = "MainThreadDispatcher";
     s.logTag = "[Dispatch]";
 }

@@ -57,6 +57,10 @@ void Close();
 // One frame of the driver: runs every queued action, including those queued meanwhile, then
 // raises Frame. An action's exception is logged and the next still runs.
 void RunPending();
+// An owner that runs its frame in a fixed order calls RunPending itself at its place; the driver
+// object then only marks the dispatcher as running. Stop hands the call back to the driver.
+void SetSteppedByOwner(bool byOwner);
+bool SteppedByOwner();
 // Raised on the main thread after each RunPending, for work that waits across frames.
 Event<>& Frame();
 

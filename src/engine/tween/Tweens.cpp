@@ -71,6 +71,7 @@ struct Pool {
     std::vector<uint32_t> freeTweens, freeSequences;
     std::vector<Handle> activeTweens, activeSequences;
     Node* driver = nullptr;
+    bool byOwner = false;
     bool reserved = false;
     bool warnedTweens = false, warnedSequences = false;
 };
@@ -106,7 +107,7 @@ void ReserveDefault() {
 
 void EnsureDriver() {
     Pool& p = P();
-    if (p.driver) return;
+    if (p.driver || p.byOwner) return;
     p.driver = Node::Create("[Tweens]");
     Scene::MarkPersistent(p.driver);
     p.driver->AddComponent<TweenDriver>();
@@ -683,12 +684,24 @@ int ActiveSequences() {
 int TweenCapacity() { return static_cast<int>(P().tweens.size()); }
 int SequenceCapacity() { return static_cast<int>(P().sequences.size()); }
 
+void SetSteppedByOwner(bool byOwner) {
+    Pool& p = P();
+    p.byOwner = byOwner;
+    if (byOwner && p.driver) {
+        Scene::Destroy(p.driver);
+        p.driver = nullptr;
+    } else if (!byOwner && !p.activeTweens.empty()) {
+        EnsureDriver();
+    }
+}
+
 void Stop() {
     KillAll();
     Pool& p = P();
     p.activeTweens.clear();
     p.activeSequences.clear();
     p.warnedTweens = p.warnedSequences = false;
+    p.byOwner = false;
 }
 
 }  // namespace Tweens

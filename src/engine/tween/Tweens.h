@@ -43,8 +43,12 @@ int Kill(const Node* target, bool complete = false);
 int KillTree(const Node* root, bool complete = false);
 int KillAll();
 
-// Advances every tween: scaled ones by dt, unscaled ones by unscaledDt. The driver calls it.
+// Advances every tween: scaled ones by dt, unscaled ones by unscaledDt. The driver object
+// "[Tweens]" calls it once a frame, or the owner that took the stepping over.
 void Update(float dt, float unscaledDt);
+// An owner that runs its frame in a fixed order calls Update itself at its place: then no driver
+// object steps the tweens (one that exists goes). Stop hands the stepping back to the driver.
+void SetSteppedByOwner(bool byOwner);
 
 void Reserve(int tweens, int sequences);
 int ActiveTweens();

@@ -254,7 +254,7 @@ void BattleView::SetGridValues() {
     gridMat->SetFloat(PropBlink, blink);
 }
 
-void BattleView::Update() {
+void BattleView::Frame() {
     if (!B) {
         for (QuadBatch* q : {grid.get(), glowBack.get(), squares.get(), bullets.get(), beams.get(), rings.get(), glow.get()}) {
             q->Clear();

@@ -31,8 +31,9 @@ class Sprite;
 class SpriteRenderer;
 class Texture;
 
-// The world renderer of a battle and its clock: one long-lived component on "Stage". While a
-// battle is attached it steps it every frame (aim easing, the 0.05 s step cap), turns each effect
+// The world renderer of a battle and its clock: one long-lived component on "Stage". Its owner
+// calls Frame once a frame at its place in the frame's order (the application root, the dev
+// battle); while a battle is attached that steps it (aim easing, the 0.05 s step cap), turns each effect
 // event into rings, flashes, particles, camera calls and sounds, forwards it to OnFx and redraws
 // the frame: the wall as one texture through "Shaders/LumoGrid", everything that moves as quads
 // in six additive batches. It reads the battle and changes only what a frame step changes (the
@@ -100,7 +101,9 @@ public:
     // Quads in the six batches this frame.
     int Quads() const;
 
-    void Update() override;
+    // This frame's step of the attached battle with the scaled frame time, its events handed on,
+    // then the redraw; without a battle, empty batches.
+    void Frame();
     void OnDestroy() override;
 
     // Drawing state, public for tests and tools.
