@@ -6,6 +6,7 @@
 
 #include "progress/ItemIds.h"
 #include "progress/SaveManager.h"
+#include "shared/Log.h"
 
 namespace lumo::Inventory {
 
@@ -75,12 +76,15 @@ bool Grant(const std::vector<Reward>& rewards, const std::string& source,
             tallies.push_back({r.itemId, now, now});
         }
     }
-    for (const Reward& r : rewards) {
-        for (Tally& t : tallies) {
-            if (t.itemId != r.itemId) continue;
-            t.total += r.amount;
-            if (t.total > MaxCount) return false;
-        }
+    for (const Reward& r : rewards)
+        for (Tally& t : tallies)
+            if (t.itemId == r.itemId) t.total += r.amount;
+    // Capped as Add caps: refusing would leave a gift-code receipt that fails at every start.
+    for (Tally& t : tallies) {
+        if (t.total <= MaxCount) continue;
+        Log::Warning("[Reward] " + ItemIds::DisplayName(t.itemId) + " capped at " + std::to_string(MaxCount) +
+                     " (the grant would make " + std::to_string(t.total) + ")");
+        t.total = MaxCount;
     }
     SaveData& d = SaveManager::Data();
     for (const Tally& t : tallies) Write(d, t.itemId, static_cast<int>(t.total));

@@ -24,9 +24,10 @@ void Set(int itemId, int value, const std::string& source);
 bool Add(int itemId, int amount, const std::string& source);
 // False when amount <= 0 or the count is below amount.
 bool TrySpend(int itemId, int amount, const std::string& source);
-// All or nothing: false (and nothing changed) when any entry is unknown or not positive, or a
-// total would exceed the largest int. Otherwise one save holding every new count plus what
-// alsoInSameSave does to the record, then one Changed per item in order of first appearance.
+// All or nothing: false (and nothing changed) when any entry is unknown or not positive.
+// Otherwise one save holding every new count (capped at the largest int as in Add, with a
+// warning) plus what alsoInSameSave does to the record, then one Changed per item in order of
+// first appearance.
 bool Grant(const std::vector<Reward>& rewards, const std::string& source,
            const std::function<void(SaveData&)>& alsoInSameSave = nullptr);
 // Stores a count in a record without saving or notifying; unknown ids are ignored.

@@ -174,16 +174,43 @@ INSTANTIATE_TEST_SUITE_P(
     Grant, InventoryRefusedGrant,
     ::testing::Values(RefusedGrant{"ZeroAmount", {{100, 1}, {101, 0}}, 300},
                       RefusedGrant{"NegativeAmount", {{1, 10}, {102, -1}}, 300},
-                      RefusedGrant{"UnknownItem", {{1, 10}, {55, 1}}, 300},
-                      RefusedGrant{"TotalOverflows", {{1, 5}, {100, 1}, {1, 6}}, INT_MAX - 10},
-                      RefusedGrant{"SumOfHugeEntriesOverflows", {{1, INT_MAX}, {1, INT_MAX}}, 0}),
+                      RefusedGrant{"UnknownItem", {{1, 10}, {55, 1}}, 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InventoryTest, GrantUpToTheLargestCount) {
-    SaveManager::Data().coins = INT_MAX - 10;
-    ASSERT_TRUE(Inventory::Grant({{1, 5}, {1, 5}}, "redeem"));
-    EXPECT_EQ(Inventory::Get(ItemIds::Coin), INT_MAX);
+// A total past the largest count is capped as Add caps it, so a gift-code receipt still completes
+// instead of being refused at every start.
+struct CappedGrant {
+    const char* name;
+    std::vector<Reward> rewards;
+    int coinsBefore, empBefore;
+    int coinsAfter, empAfter;
+    bool logged;  // a cap was applied and said so
+};
+void PrintTo(const CappedGrant& c, std::ostream* os) { *os << c.name; }
+
+class InventoryCappedGrant : public InventoryTest, public ::testing::WithParamInterface<CappedGrant> {};
+
+TEST_P(InventoryCappedGrant, GrantsWithTheCapOfAdd) {
+    const CappedGrant& c = GetParam();
+    SaveManager::Data().coins = c.coinsBefore;
+    SaveManager::Data().items[0] = c.empBefore;
+    bool called = false;
+    ASSERT_TRUE(Inventory::Grant(c.rewards, "redeem", [&](SaveData&) { called = true; }));
+    EXPECT_TRUE(called);
+    EXPECT_EQ(Inventory::Get(ItemIds::Coin), c.coinsAfter);
+    EXPECT_EQ(Inventory::Get(ItemIds::Emp), c.empAfter);
+    EXPECT_EQ(OnDisk().coins, c.coinsAfter);
+    EXPECT_EQ(saves, std::vector<std::string>{"redeem"});
+    EXPECT_EQ(Logged("[Reward] "), c.logged) << AllLogs();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Grant, InventoryCappedGrant,
+    ::testing::Values(CappedGrant{"UpToTheLargestCount", {{1, 5}, {1, 5}}, INT_MAX - 10, 2, INT_MAX, 2, false},
+                      CappedGrant{"TotalOverflows", {{1, 5}, {100, 1}, {1, 6}}, INT_MAX - 10, 2, INT_MAX, 3, true},
+                      CappedGrant{"SumOfHugeEntriesOverflows", {{1, INT_MAX}, {1, INT_MAX}}, 0, 2, INT_MAX, 2, true},
+                      CappedGrant{"ItemsCapToo", {{100, INT_MAX}, {1, 1}}, 300, 7, 301, INT_MAX, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InventoryTest, AFailedSaveStillChangesTheGame) {
     Storage::SetFaultForTests({.readOnly = true});

@@ -1,6 +1,7 @@
 #include "app/dialogs/DialogActions.h"
 
 #include <cstddef>
+#include <limits>
 
 #include "battle/Balance.h"
 #include "progress/Inventory.h"
@@ -41,6 +42,8 @@ Purchase BuyUpgrade(int k) {
 Purchase BuyItem(int slot) {
     if (slot < 0 || static_cast<size_t>(slot) >= Balance::ItemCost.size()) return Purchase::Maxed;
     const int price = Balance::ItemCost[static_cast<size_t>(slot)];
+    // Grant would cap the count and still take the credits.
+    if (Inventory::Get(ItemIds::FromSlot(slot)) == std::numeric_limits<int>::max()) return Purchase::Maxed;
     if (Inventory::Get(ItemIds::Coin) < price) return Purchase::NotEnoughCredits;
     const bool granted =
         Inventory::Grant({Reward{ItemIds::FromSlot(slot), 1}}, "shop_item", [price](SaveData& d) { d.coins -= price; });
