@@ -38,6 +38,7 @@ enum class Found { Record, Missing, Damaged, Unreadable };
 struct ReadResult {
     Found found;
     std::optional<SaveData> record;
+    std::string text;  // of a damaged file, to tell it from a copy already kept
 };
 
 // A file that cannot be read is not a damaged file: it may hold newer progress than anything
@@ -45,16 +46,40 @@ struct ReadResult {
 ReadResult TryRead(const std::string& path) {
     std::string error;
     const Storage::Presence presence = Storage::Probe(path, &error);
-    if (presence == Storage::Presence::Missing) return {Found::Missing, std::nullopt};
+    if (presence == Storage::Presence::Missing) return {Found::Missing, std::nullopt, {}};
     std::optional<std::string> text;
-    if (presence == Storage::Presence::Present) text = Storage::ReadAll(path, &error);
+    if (presence == Storage::Presence::Present) text = Storage::ReadAll(path, &error, MaxFileBytes);
     if (!text) {
         Log::Warning("[Save] read failed " + path + ": " + error);
-        return {Found::Unreadable, std::nullopt};
+        return {Found::Unreadable, std::nullopt, {}};
+    }
+    if (text->size() > MaxFileBytes) {
+        Log::Warning("[Save] " + path + " is over the " + std::to_string(MaxFileBytes) +
+                     " bytes a save may hold; not read");
+        return {Found::Damaged, std::nullopt, std::move(*text)};
     }
     std::optional<SaveData> record = FromJson(*text);
-    if (!record) return {Found::Damaged, std::nullopt};
-    return {Found::Record, std::move(record)};
+    if (!record) return {Found::Damaged, std::nullopt, std::move(*text)};
+    return {Found::Record, std::move(record), {}};
+}
+
+// Before a file that is not a record can be written over, a person's way back to it: a copy
+// under a name of its own. Without that copy the file counts as unreadable and stays untouched.
+void KeepDamaged(const std::string& path, ReadResult& r) {
+    if (r.found != Found::Damaged) return;
+    if (r.text.size() <= MaxFileBytes && Storage::Exists(PathKept(1))) {
+        const auto newest = Storage::ReadAll(PathKept(1), nullptr, MaxFileBytes);
+        if (newest && *newest == r.text) return;  // kept at an earlier start that saved nothing
+    }
+    std::vector<std::string> copies;
+    for (int n = 1; n <= KeptCopies; n++) copies.push_back(PathKept(n));
+    std::string error;
+    if (Storage::KeepCopy(path, copies, &error)) {
+        Log::Warning("[Save] kept a copy of " + path + " as " + copies[0]);
+        return;
+    }
+    Log::Error("[Save] could not keep a copy of " + path + " (" + error + "); it is left untouched");
+    r.found = Found::Unreadable;
 }
 
 int64_t NowUnixMs() {
@@ -67,6 +92,7 @@ int64_t NowUnixMs() {
 std::string PathMain() { return Storage::PathIn(FileName); }
 std::string PathTemp() { return PathMain() + ".tmp"; }
 std::string PathBackup() { return PathMain() + ".bak"; }
+std::string PathKept(int n) { return PathMain() + ".damaged" + std::to_string(n); }
 
 SaveData& Data() {
     if (!Current()) Load();
@@ -76,14 +102,16 @@ SaveData& Data() {
 bool IsLoaded() { return Current().has_value(); }
 
 void Load() {
-    const ReadResult main = TryRead(PathMain());
-    std::optional<SaveData> loaded = main.record;
+    ReadResult main = TryRead(PathMain());
+    std::optional<SaveData> loaded = std::move(main.record);
     Found backup = Found::Missing;
     if (!loaded) {
         ReadResult b = TryRead(PathBackup());
+        KeepDamaged(PathBackup(), b);
         backup = b.found;
         loaded = std::move(b.record);
     }
+    KeepDamaged(PathMain(), main);
     const char* from = loaded ? "the backup" : "a new record";
     switch (main.found) {
         case Found::Record:
@@ -118,6 +146,11 @@ bool Save(const std::string& reason) {
     std::string error;
     const std::string text = ToJson(d);
     bool written = false;
+    if (text.size() > MaxFileBytes) {
+        Log::Error("[Save] write failed: the record is " + std::to_string(text.size()) + " bytes, over the " +
+                   std::to_string(MaxFileBytes) + " a save may hold; the file keeps its last record");
+        return false;
+    }
     switch (SaveTarget()) {
         case Target::MainWithBackup:
             written = Storage::ReplaceWithBackup(PathMain(), PathTemp(), PathBackup(), text, &error);
@@ -194,6 +227,9 @@ void Migrate(SaveData& d) {
     for (int& n : d.items) n = std::max(n, 0);
     for (int& u : d.upgrades) u = std::clamp(u, 0, Balance::UpgradeMax);
     d.coins = std::max(d.coins, 0);
+    for (int& s : d.stars) s = std::clamp(s, 0, MaxStars);
+    d.runsPlayed = std::max(d.runsPlayed, 0);
+    d.endlessBest = std::max(d.endlessBest, 0);
     d.level = std::clamp(d.level, 1, Balance::Levels + 1);
     // A file may hold any number of entries; the campaign has no more levels than these.
     if (d.stars.size() > static_cast<size_t>(Balance::Levels)) d.stars.resize(Balance::Levels);

@@ -6,6 +6,7 @@
 // text gives nothing, with the reason logged, and the loader reads the backup instead. A partly
 // read record would keep new-record values in place of the player's, and the next save would push
 // the good backup out.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -198,20 +199,29 @@ private:
         return Fail("field '" + name + "' is " + found + ", not " + expected);
     }
 
+    // A whole number past the field's range is clamped to it, as Migrate clamps negative counts:
+    // one odd count must not cost the whole record. A fraction is not a count.
     std::optional<int64_t> Whole(const Scalar& v, const std::string& name, int64_t lo, int64_t hi) {
-        std::optional<int64_t> n;
-        if (v.kind == Scalar::Kind::Signed) n = v.i;
-        else if (v.kind == Scalar::Kind::Unsigned && v.u <= static_cast<uint64_t>(hi)) n = static_cast<int64_t>(v.u);
-        else if (v.kind != Scalar::Kind::Unsigned && v.kind != Scalar::Kind::Float) {
-            WrongType(name, "an integer", v.Name());
-            return std::nullopt;
+        switch (v.kind) {
+            case Scalar::Kind::Signed: return std::clamp(v.i, lo, hi);
+            case Scalar::Kind::Unsigned: return v.u > static_cast<uint64_t>(hi) ? hi : static_cast<int64_t>(v.u);
+            case Scalar::Kind::Float:
+                if (IsIntegerText(v.token)) return v.token[0] == '-' ? lo : hi;  // past even 64 bits
+                Fail("field '" + name + "' is " + v.token + ", not an integer in " + std::to_string(lo) + ".." +
+                     std::to_string(hi));
+                return std::nullopt;
+            default:
+                WrongType(name, "an integer", v.Name());
+                return std::nullopt;
         }
-        if (!n || *n < lo || *n > hi) {
-            Fail("field '" + name + "' is " + v.token + ", not an integer in " + std::to_string(lo) + ".." +
-                 std::to_string(hi));
-            return std::nullopt;
-        }
-        return n;
+    }
+
+    static bool IsIntegerText(const std::string& t) {
+        const size_t start = !t.empty() && t[0] == '-' ? 1 : 0;
+        if (start == t.size()) return false;
+        for (size_t i = start; i < t.size(); i++)
+            if (t[i] < '0' || t[i] > '9') return false;
+        return true;
     }
 
     bool Store(const Target& target, const std::string& name, const Scalar& v) {

@@ -236,7 +236,7 @@ Presence Probe(const std::string& path, std::string* error) {
 
 bool Exists(const std::string& path) { return Probe(path) == Presence::Present; }
 
-std::optional<std::string> ReadAll(const std::string& path, std::string* error) {
+std::optional<std::string> ReadAll(const std::string& path, std::string* error, size_t maxBytes) {
     const int fd = Fs().Open(path, Backend::Mode::Read);
     if (fd < 0) {
         Report(error, "open", path);
@@ -254,6 +254,7 @@ std::optional<std::string> ReadAll(const std::string& path, std::string* error) 
         }
         if (r == 0) break;
         text.append(buf, static_cast<size_t>(r));
+        if (text.size() > maxBytes) break;
     }
     Fs().Close(fd);
     return text;
@@ -300,6 +301,16 @@ bool Replace(const std::string& mainPath, const std::string& tempPath, std::stri
     if (!WriteTemp(tempPath, text, error)) return false;
     if (Fs().Rename(tempPath, mainPath) != 0) return Report(error, "rename " + tempPath + " ->", mainPath);
     return SyncFolder(ParentOf(mainPath), error);
+}
+
+bool KeepCopy(const std::string& path, const std::vector<std::string>& copies, std::string* error) {
+    if (copies.empty()) return true;
+    if (Fs().Unlink(copies.back()) != 0 && errno != ENOENT) return Report(error, "unlink", copies.back());
+    for (size_t i = copies.size() - 1; i > 0; i--)
+        if (Fs().Rename(copies[i - 1], copies[i]) != 0 && errno != ENOENT)
+            return Report(error, "rename " + copies[i - 1] + " ->", copies[i]);
+    if (!SecondName(path, copies[0], error)) return false;
+    return SyncFolder(ParentOf(path), error);
 }
 
 void SetFaultForTests(Fault fault) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumo {
 
@@ -26,7 +27,10 @@ enum class Presence { Missing, Present, Unknown };
 Presence Probe(const std::string& path, std::string* error = nullptr);
 bool Exists(const std::string& path);
 
-std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr);
+// With maxBytes, stops after maxBytes + 1 bytes: a longer file is told by the text's size
+// without holding all of it.
+std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr,
+                                   size_t maxBytes = static_cast<size_t>(-1));
 
 // Creates the file's folder when missing, writes the text completely and flushes it to the disk.
 bool WriteAll(const std::string& path, std::string_view text, std::string* error = nullptr);
@@ -45,6 +49,10 @@ bool ReplaceWithBackup(const std::string& mainPath, const std::string& tempPath,
 // would become the backup must be left alone (a damaged main file must not push out a good backup).
 bool Replace(const std::string& mainPath, const std::string& tempPath, std::string_view text,
              std::string* error = nullptr);
+
+// Keeps path's current text under copies[0] without moving path, after moving each older copy
+// one name on (copies.back() is dropped): the last copies.size() texts kept stay, newest first.
+bool KeepCopy(const std::string& path, const std::vector<std::string>& copies, std::string* error = nullptr);
 
 // Test seam over every file-system call made by this module (the calls of Backend: stat, mkdir,
 // open, read, write, fsync, close, rename, link, unlink), numbered from 1 since the last

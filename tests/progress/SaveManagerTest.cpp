@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -162,6 +163,47 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(d.stars, std::vector<int>{3});
                    },
                    ""},
+        // Numbers past a field's range are clamped where they stand, like negative counts.
+        RepairCase{"RunsPastTheIntRange", R"({"runsPlayed":2147483648,"coins":5})",
+                   [](const SaveData& d) {
+                       EXPECT_EQ(d.runsPlayed, INT_MAX);
+                       EXPECT_EQ(d.coins, 5);
+                   },
+                   ""},
+        RepairCase{"EndlessBestPastTheIntRange", R"({"endlessBest":9999999999,"level":7})",
+                   [](const SaveData& d) {
+                       EXPECT_EQ(d.endlessBest, INT_MAX);
+                       EXPECT_EQ(d.level, 7);
+                   },
+                   ""},
+        RepairCase{"NegativeRunsAndBest", R"({"runsPlayed":-4,"endlessBest":-2147483649})",
+                   [](const SaveData& d) {
+                       EXPECT_EQ(d.runsPlayed, 0);
+                       EXPECT_EQ(d.endlessBest, 0);
+                   },
+                   ""},
+        RepairCase{"CoinsPastTheIntRange", R"({"coins":99999999999})",
+                   [](const SaveData& d) { EXPECT_EQ(d.coins, INT_MAX); }, ""},
+        RepairCase{"CoinsPastTheInt64Range", R"({"coins":123456789012345678901234567890})",
+                   [](const SaveData& d) { EXPECT_EQ(d.coins, INT_MAX); }, ""},
+        RepairCase{"CoinsFarBelowZero", R"({"coins":-123456789012345678901234567890})",
+                   [](const SaveData& d) { EXPECT_EQ(d.coins, 0); }, ""},
+        RepairCase{"ItemsAndUpgradesPastTheRange", R"({"items":[4294967296,-4294967296,3],"upgrades":[99999999999,1]})",
+                   [](const SaveData& d) {
+                       EXPECT_EQ(d.items, (std::vector<int>{INT_MAX, 0, 3}));
+                       EXPECT_EQ(d.upgrades, (std::vector<int>{25, 1, 0, 0}));
+                   },
+                   ""},
+        RepairCase{"TimePastTheInt64Range", R"({"updatedAtUnixMs":9223372036854775808})",
+                   [](const SaveData& d) { EXPECT_EQ(d.updatedAtUnixMs, INT64_MAX); }, ""},
+        RepairCase{"ReceiptTimePastTheRange", R"({"pendingRedeems":[{"transactionKey":"k","createdAtUnixMs":-99999999999999999999}]})",
+                   [](const SaveData& d) {
+                       ASSERT_EQ(d.pendingRedeems.size(), 1u);
+                       EXPECT_EQ(d.pendingRedeems[0].createdAtUnixMs, INT64_MIN);
+                   },
+                   ""},
+        RepairCase{"StarsClampedToThree", R"({"stars":[5,-1,3,2147483648]})",
+                   [](const SaveData& d) { EXPECT_EQ(d.stars, (std::vector<int>{3, 0, 3, 3})); }, ""},
         RepairCase{"UnknownKeysMayHoldAnything", R"({"future":{"coins":"x","transactionKey":5,"a":[null,1.5,"x",{"level":true}]},"coins":8,"more":null})",
                    [](const SaveData& d) { EXPECT_EQ(d.coins, 8); }, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -203,8 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"NullList", R"({"stars":null})", "field 'stars' is null, not a list"},
         RejectCase{"NumberForABoolean", R"({"sound":1})", "field 'sound' is a number, not a boolean"},
         RejectCase{"Fraction", R"({"coins":12.5})", "field 'coins' is 12.5, not an integer in"},
-        RejectCase{"PastTheIntRange", R"({"coins":99999999999})", "field 'coins' is 99999999999, not an integer"},
-        RejectCase{"PastTheInt64Range", R"({"updatedAtUnixMs":9223372036854775808})", "field 'updatedAtUnixMs' is 9223372036854775808"},
+        RejectCase{"FractionPastTheRange", R"({"coins":1.5e12})", "field 'coins' is 1.5e12, not an integer"},
+        RejectCase{"WholeFraction", R"({"runsPlayed":3.0})", "field 'runsPlayed' is 3.0, not an integer"},
+        RejectCase{"CreditsAFraction", R"({"coins":1.5,"level":40})", "field 'coins' is 1.5, not an integer"},
         RejectCase{"HugeNumberInAField", R"({"coins":1e400})", "number overflow"},
         RejectCase{"HugeNumberAnywhere", R"({"coins":1,"future":[1e400]})", "number overflow"},
         RejectCase{"WrongTypedItemEntry", R"({"items":[1,"x",2]})", "field 'items[]' is a string, not an integer"},
@@ -379,7 +422,8 @@ struct LoaderCase {
 };
 void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
 
-class SaveLoader : public ProgressTest, public ::testing::WithParamInterface<LoaderCase> {
+// Puts what a case names at a path.
+class DiskTest : public ProgressTest {
 protected:
     Unreadable unreadable;
 
@@ -387,7 +431,12 @@ protected:
         if (disk.kind == Disk::Folder) std::filesystem::create_directory(p);
         if (disk.kind == Disk::Text || disk.kind == Disk::NoRead) WriteFile(p, disk.text);
         if (disk.kind == Disk::NoRead) unreadable.paths.push_back(p.string());
+        Storage::SetBackend(&unreadable);
     }
+};
+
+class SaveLoader : public DiskTest, public ::testing::WithParamInterface<LoaderCase> {
+protected:
     void Expect(const std::filesystem::path& p, After after, const Disk& before, const Disk& main) {
         const std::string what = p.filename().string();
         switch (after) {
@@ -490,6 +539,110 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderCase{"BothDamaged", Txt("garbage"), Txt("[]"), Copy::New, true, After::Saved, After::Same,
                    "[Save] parse failed: the text is a list"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that is not a record is never written over before a copy of it is kept under a name of
+// its own, so a person can recover what was there.
+struct KeepCase {
+    const char* name;
+    Disk main, backup;
+    Copy loads;
+    std::vector<std::string> kept;  // texts of the kept copies, newest first
+    const char* log;
+};
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveKeepsDamaged : public DiskTest, public ::testing::WithParamInterface<KeepCase> {};
+
+// Past the size a save may hold, and still a record by its text.
+const std::string Oversized = R"({"coins":1,"note":")" + std::string(SaveManager::MaxFileBytes, 'x') + R"("})";
+
+TEST_P(SaveKeepsDamaged, BeforeAnythingIsWrittenOverIt) {
+    const KeepCase& c = GetParam();
+    Put(Main(), c.main);
+    Put(Backup(), c.backup);
+    SaveManager::Load();
+    const int expected = c.loads == Copy::Main ? 1 : c.loads == Copy::Backup ? 2 : SaveData::StartCoins;
+    EXPECT_EQ(SaveManager::Data().coins, expected) << AllLogs();
+    SaveManager::Data().coins = 777;
+    ASSERT_TRUE(SaveManager::Save("a")) << AllLogs();
+    ASSERT_TRUE(SaveManager::Save("b")) << AllLogs();
+    if (*c.log) {
+        EXPECT_TRUE(Logged(c.log)) << AllLogs();
+    }
+    for (size_t i = 0; i < c.kept.size(); i++) {
+        const auto path = SaveManager::PathKept(static_cast<int>(i) + 1);
+        ASSERT_TRUE(std::filesystem::exists(path)) << path << "\n" << AllLogs();
+        EXPECT_TRUE(ReadFile(path) == c.kept[i]) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(SaveManager::PathKept(static_cast<int>(c.kept.size()) + 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Load, SaveKeepsDamaged,
+    ::testing::Values(
+        KeepCase{"FractionInTheMainNoBackup", Txt(R"({"coins":1.5,"level":40})"), NoFile, Copy::New,
+                 {R"({"coins":1.5,"level":40})"}, "[Save] kept a copy of "},
+        KeepCase{"DamagedMainUnreadableBackup", Txt("garbage"), NoRead, Copy::New, {"garbage"}, "[Save] kept a copy of "},
+        KeepCase{"BothDamaged", Txt("garbage"), Txt("[]"), Copy::New, {"garbage", "[]"}, "[Save] kept a copy of "},
+        KeepCase{"NoMainDamagedBackup", NoFile, Txt(R"({"coins":"x"})"), Copy::New, {R"({"coins":"x"})"},
+                 "[Save] kept a copy of "},
+        KeepCase{"DamagedMainGoodBackup", Txt(R"({"coins":1,"ite)"), GoodBackup, Copy::Backup, {R"({"coins":1,"ite)"},
+                 "[Save] kept a copy of "},
+        KeepCase{"OversizedMain", Txt(Oversized), GoodBackup, Copy::Backup, {Oversized}, "over the 8388608 bytes"},
+        KeepCase{"GoodFilesKeepNothing", Txt(R"({"coins":1})"), GoodBackup, Copy::Main, {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgressTest, KeepsTheLastThreeDamagedFiles) {
+    for (int round = 1; round <= 4; round++) {
+        std::filesystem::remove(Backup());
+        WriteFile(Main(), "damaged " + std::to_string(round));
+        SaveManager::Stop();
+        SaveManager::Load();
+        ASSERT_TRUE(SaveManager::Save("round")) << AllLogs();
+    }
+    EXPECT_EQ(ReadFile(SaveManager::PathKept(1)), "damaged 4");
+    EXPECT_EQ(ReadFile(SaveManager::PathKept(2)), "damaged 3");
+    EXPECT_EQ(ReadFile(SaveManager::PathKept(3)), "damaged 2");
+    EXPECT_FALSE(std::filesystem::exists(SaveManager::PathKept(4)));
+}
+
+// When the copy cannot be made, the damaged file is left alone and this run saves elsewhere.
+TEST_F(ProgressTest, ADamagedFileThatCannotBeKeptIsNotWrittenOver) {
+    const struct {
+        const char* backup;
+        bool saves;
+    } cases[] = {{R"({"coins":2})", true}, {nullptr, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backup ? "with a backup" : "without a backup");
+        SaveManager::Stop();
+        std::filesystem::remove(Backup());
+        WriteFile(Main(), "garbage");
+        if (c.backup) WriteFile(Backup(), c.backup);
+        const std::filesystem::path oldest = SaveManager::PathKept(SaveManager::KeptCopies);
+        std::filesystem::create_directories(oldest / "x");  // in the way of the rotation
+        SaveManager::Load();
+        EXPECT_TRUE(Logged("[Save] could not keep a copy of ")) << AllLogs();
+        SaveManager::Data().coins = 777;
+        EXPECT_EQ(SaveManager::Save("a"), c.saves) << AllLogs();
+        EXPECT_EQ(ReadFile(Main()), "garbage");
+        if (c.saves) {
+            EXPECT_NE(ReadFile(Backup()).find("\"coins\":777"), std::string::npos);
+        }
+        std::filesystem::remove_all(oldest);
+    }
+}
+
+TEST_F(ProgressTest, ARecordPastTheSizeLimitIsNotWritten) {
+    SaveManager::Load();
+    ASSERT_TRUE(SaveManager::Save("first"));
+    const std::string before = ReadFile(Main());
+    SaveManager::Data().grantedTransactions = {std::string(SaveManager::MaxFileBytes, 'k')};
+    EXPECT_FALSE(SaveManager::Save("big"));
+    EXPECT_TRUE(Logged("[Save] write failed: the record is ")) << AllLogs();
+    EXPECT_EQ(ReadFile(Main()), before);
+    SaveManager::Data().grantedTransactions.clear();
+    EXPECT_TRUE(SaveManager::Save("small"));
+}
 
 // A damaged main file is replaced once without touching the backup; from then on saves rotate.
 TEST_F(ProgressTest, DamagedMainIsReplacedOnceThenSavesRotate) {

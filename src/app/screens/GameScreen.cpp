@@ -1,5 +1,6 @@
 #include "app/screens/GameScreen.h"
 
+#include <limits>
 
 #include "app/App.h"
 #include "app/screens/ScreenKit.h"
@@ -85,7 +86,7 @@ void GameScreen::ShowHud() {
 void GameScreen::Finish() {
     ended = true;
     SaveData& save = SaveManager::Data();
-    save.runsPlayed += 1;
+    if (save.runsPlayed < std::numeric_limits<int>::max()) save.runsPlayed += 1;
     const bool won = battle->state == BattleState::Won;
     if (won && !Endless()) {
         const int stars = battle->Stars();
