@@ -23,6 +23,14 @@ void AppendHex(std::string& out, const char* form, unsigned value) {
     out += buf;
 }
 
+bool IsLineSeparator(uint32_t cp) { return cp == 0x2028 || cp == 0x2029; }
+
+// Marks, embeddings, overrides and isolates: a value holding one could reorder the rest of the
+// line as a terminal shows it.
+bool IsDirectionControl(uint32_t cp) {
+    return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 std::string Escape(std::string_view line) {
     std::string out;
     out.reserve(line.size());
@@ -42,9 +50,10 @@ std::string Escape(std::string_view line) {
         } else {
             const std::string_view seq = line.substr(i, n);
             const bool c1 = n == 2 && b == 0xC2 && static_cast<uint8_t>(line[i + 1]) < 0xA0;
-            const bool separator = seq == "\xE2\x80\xA8" || seq == "\xE2\x80\xA9";
+            size_t at = i;
+            const uint32_t cp = Utf8::Next(line, at);
             if (c1) AppendHex(out, "\\u%04X", static_cast<uint8_t>(line[i + 1]));
-            else if (separator) AppendHex(out, "\\u%04X", 0x2028u + (seq[2] == '\xA9' ? 1u : 0u));
+            else if (IsLineSeparator(cp) || IsDirectionControl(cp)) AppendHex(out, "\\u%04X", cp);
             else out += seq;
             i += n;
         }

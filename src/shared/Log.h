@@ -13,9 +13,9 @@ enum class LogLevel { Info, Warning, Error };
 //
 // Lines often carry text from outside (reward keys, server messages, file contents), so every
 // line is made safe here, for every caller, before it reaches stderr or the capture:
-// control characters, bytes that are not UTF-8 and Unicode line separators are escaped (a value
-// can never start a line of its own), and a line longer than MaxLine keeps its first and last
-// bytes around a note of how much was cut.
+// control characters, bytes that are not UTF-8, Unicode line separators and direction controls
+// are escaped (a value can never start a line of its own or reorder the rest of it), and a line
+// longer than MaxLine keeps its first and last bytes around a note of how much was cut.
 namespace Log {
 
 inline constexpr size_t MaxLine = 1000;

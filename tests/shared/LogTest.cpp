@@ -32,7 +32,16 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"CarriageReturnAndTab", "a\rb\tc", "a\\rb\\tc"},
         EscapeCase{"OtherControls", std::string("nul\0esc\x1b[2Jdel\x7f", 15), "nul\\x00esc\\x1B[2Jdel\\x7F"},
         EscapeCase{"BytesThatAreNotUtf8", "bad\xFF \xC3 \xED\xA0\x80 \xC0\xAF", "bad\\xFF \\xC3 \\xED\\xA0\\x80 \\xC0\\xAF"},
-        EscapeCase{"C1ControlsAndLineSeparators", "a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9", "a\\u0085b\\u2028c\\u2029"}),
+        EscapeCase{"C1ControlsAndLineSeparators", "a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9", "a\\u0085b\\u2028c\\u2029"},
+        // Direction controls would make a value read backwards over the rest of the line.
+        EscapeCase{"DirectionMarks", "a\xE2\x80\x8E" "b\xE2\x80\x8F" "c", "a\\u200Eb\\u200Fc"},
+        EscapeCase{"DirectionEmbeddingsAndOverrides",
+                   "\xE2\x80\xAA" "\xE2\x80\xAB" "\xE2\x80\xAC" "\xE2\x80\xAD" "\xE2\x80\xAE" "x",
+                   "\\u202A\\u202B\\u202C\\u202D\\u202Ex"},
+        EscapeCase{"DirectionIsolates", "[Redeem] \xE2\x81\xA6" "1\xE2\x81\xA7" "2\xE2\x81\xA8" "3\xE2\x81\xA9",
+                   "[Redeem] \\u20661\\u20672\\u20683\\u2069"},
+        EscapeCase{"NeighboursOfTheControlsStay", "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+                   "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Log, LongLineKeepsItsStartAndEnd) {
