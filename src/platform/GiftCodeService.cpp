@@ -15,6 +15,7 @@
 #include "progress/RewardParser.h"
 #include "progress/SaveManager.h"
 #include "shared/Log.h"
+#include "shared/Utf8.h"
 
 namespace lumo::TarvoSDK::GiftCodeService {
 
@@ -231,24 +232,7 @@ std::string RejectedText(const std::string& message) {
     return TextTryLater;
 }
 
-int Utf16Length(std::string_view text) {
-    int units = 0;
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        bool wellFormed = len > 0 && i + len <= text.size();
-        for (size_t k = 1; wellFormed && k < len; ++k)
-            wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (!wellFormed) {
-            ++units;
-            ++i;
-            continue;
-        }
-        units += len == 4 ? 2 : 1;
-        i += len;
-    }
-    return units;
-}
+int Utf16Length(std::string_view text) { return static_cast<int>(Utf8::Utf16Length(text)); }
 
 namespace {
 

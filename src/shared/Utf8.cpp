@@ -83,6 +83,24 @@ size_t PrefixBytes(std::string_view s, size_t chars) {
     return i;
 }
 
+size_t Utf16Length(std::string_view s) {
+    size_t units = 0;
+    for (size_t i = 0; i < s.size();) units += Next(s, i) > 0xFFFF ? 2 : 1;
+    return units;
+}
+
+size_t PrefixBytesUtf16(std::string_view s, size_t units) {
+    size_t i = 0, used = 0;
+    while (i < s.size()) {
+        size_t next = i;
+        const size_t n = Next(s, next) > 0xFFFF ? 2 : 1;
+        if (used + n > units) break;
+        used += n;
+        i = next;
+    }
+    return i;
+}
+
 size_t PreviousStart(std::string_view s, size_t i) {
     if (i == 0) return 0;
     size_t k = i - 1;

@@ -21,6 +21,11 @@ void Append(std::string& out, uint32_t codepoint);
 size_t Length(std::string_view s);
 // Bytes of the first `chars` characters of s (all of s when it has fewer).
 size_t PrefixBytes(std::string_view s, size_t chars);
+// UTF-16 code units of s, the length a text input or a server of the host counts (a character
+// past U+FFFF counts two; a malformed byte one).
+size_t Utf16Length(std::string_view s);
+// Bytes of the longest prefix of whole characters that fits in `units` UTF-16 code units.
+size_t PrefixBytesUtf16(std::string_view s, size_t units);
 // Byte index where the character before byte i starts (0 at the start).
 size_t PreviousStart(std::string_view s, size_t i);
 

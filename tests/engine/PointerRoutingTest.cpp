@@ -160,5 +160,31 @@ TEST_F(PointerRouting, TextFieldTakesTypingUpToItsLimitWhileFocused) {
     EXPECT_EQ(field->textComponent->text, "abcd");
 }
 
+// The cap counts UTF-16 code units, as the host's input and the gift-code service count: a
+// character outside the basic plane counts two and is never cut in half.
+TEST_F(PointerRouting, TextFieldCapsInUtf16Units) {
+    struct Case {
+        std::string typed;
+        std::string kept;
+    };
+    const std::string gift = "\xF0\x9F\x8E\x81";  // one character, two units
+    const Case cases[] = {
+        {"abcd", "abcd"},
+        {"abcde", "abcd"},
+        {"ab" + gift + "c", "ab" + gift},
+        {"abc" + gift, "abc"},
+        {gift + gift + gift, gift + gift},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+    };
+    Image* bg = Picture(nullptr, "Field", {}, {600, 100});
+    auto* field = bg->GetNode()->AddComponent<TextField>();
+    field->characterLimit = 4;
+    for (const Case& c : cases) {
+        field->SetText("");
+        field->SetText(c.typed);
+        EXPECT_EQ(field->Text(), c.kept) << c.typed;
+    }
+}
+
 }  // namespace
 }  // namespace lumo

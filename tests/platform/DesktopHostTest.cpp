@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "PlatformFixture.h"
+#include "platform/desktop/GiftCodeServer.h"
 #include "platform/desktop/HostFiles.h"
 
 namespace lumo::test {
@@ -163,6 +164,40 @@ TEST_F(Desktop, ASaveJustBeforeQuittingSurvivesTheNextStartsSync) {
     Start();
     EXPECT_FALSE(SaveManager::Data().sound);
     EXPECT_TRUE(Logged("[Cloud] sync state: SYNCED"));
+}
+
+// The server counts a code's length in UTF-16 units, as the game does before sending it.
+TEST(GiftCodeServerLength, CountsUtf16UnitsAsTheGameDoes) {
+    struct Case {
+        std::string code;
+        bool accepted;
+    };
+    const std::string e = "\xC3\xA9", gift = "\xF0\x9F\x8E\x81";
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; i++) out += s;
+        return out;
+    };
+    const Case cases[] = {
+        {std::string(128, 'A'), true},
+        {std::string(129, 'A'), false},
+        {times(e, 100), true},                          // 200 bytes, 100 units
+        {times(e, 128), true},                          // 256 bytes, 128 units
+        {times(e, 129), false},
+        {times(gift, 64), true},                        // 256 bytes, 128 units
+        {times(gift, 64) + "A", false},
+    };
+    char tmpl[] = "/tmp/lumo_codes_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::vector<DesktopSdk::CatalogCode> catalog;
+    for (const Case& c : cases) catalog.push_back({c.code, "{\"coin\":1}", 5, 0, false, ""});
+    DesktopSdk::GiftCodeServer server(catalog, std::string(tmpl) + "/state.json");
+    for (const Case& c : cases) {
+        const auto a = server.Redeem("ann", c.code, 0, "K");
+        EXPECT_EQ(a.ok, c.accepted) << c.code.size() << " bytes: " << a.errorCode << " " << a.message;
+        EXPECT_EQ(GiftCodeService::Utf16Length(c.code) <= GiftCodeService::MaxLength, c.accepted);
+    }
+    std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(Desktop, NetworkFaultsAndLostAnswersReachThePlayerAsToasts) {

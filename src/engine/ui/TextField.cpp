@@ -20,8 +20,8 @@ bool TextField::IsInteractable() const { return interactable && IsLive() && Canv
 
 void TextField::SetText(std::string_view t) {
     std::string next(t);
-    if (characterLimit > 0 && Utf8::Length(next) > static_cast<size_t>(characterLimit))
-        next.resize(Utf8::PrefixBytes(next, static_cast<size_t>(characterLimit)));
+    if (characterLimit > 0 && Utf8::Utf16Length(next) > static_cast<size_t>(characterLimit))
+        next.resize(Utf8::PrefixBytesUtf16(next, static_cast<size_t>(characterLimit)));
     if (next == text) return;
     text = std::move(next);
     onValueChanged(text);

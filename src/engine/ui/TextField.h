@@ -12,7 +12,7 @@ namespace lumo {
 // A one-line text entry: a tap focuses it (and asks the host for text input and the on-screen
 // keyboard); typed and pasted text is inserted at the end, Backspace removes the last character,
 // Return raises onSubmit; a tap elsewhere or Blur ends the focus. The text is cut to
-// characterLimit characters (0: no limit) whatever arrives. While focused, the input method's
+// characterLimit UTF-16 code units (0: no limit) whatever arrives, as the host's inputs count. While focused, the input method's
 // composition shows after the text and a caret blinks (on unscaled time). textComponent shows the
 // text, placeholder (optional) shows while the text is empty. Not interactable: taps do not
 // focus it, and a focused field loses its focus.

@@ -4,6 +4,7 @@
 
 #include "platform/desktop/HostFiles.h"
 #include "shared/Log.h"
+#include "shared/Utf8.h"
 
 namespace lumo::DesktopSdk {
 namespace {
@@ -60,7 +61,7 @@ std::map<std::string, GiftCodeServer::Issued> GiftCodeServer::ReadIssued(const s
 GiftCodeServer::Answer GiftCodeServer::Redeem(const std::string& userId, const std::string& input, int64_t nowUnixMs,
                                               const std::string& keySuffix) {
     if (input.empty()) return Rejected("EMPTY_INPUT", "code is empty");
-    if (input.size() > 128) return Rejected("EMPTY_INPUT", "code too long");
+    if (Utf8::Utf16Length(input) > MaxCodeUnits) return Rejected("EMPTY_INPUT", "code too long");
     const std::string code = Upper(input);
     const CatalogCode* entry = nullptr;
     for (const CatalogCode& c : catalog)

@@ -28,6 +28,9 @@ public:
         std::string userId;
     };
 
+    // The longest code it takes, in UTF-16 code units as a phone's input counts them.
+    static constexpr size_t MaxCodeUnits = 128;
+
     GiftCodeServer(std::vector<CatalogCode> catalog, std::string stateFile);
 
     // Codes are matched without regard to ASCII letter case. A success issues a key that no earlier
