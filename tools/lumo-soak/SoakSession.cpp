@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -139,6 +140,8 @@ struct Session {
 }  // namespace
 
 int RunSession(const std::string& dir, int seed, int steps, int killAtReceipt) {
+    // The environment's folder would be shared by every run: their clouds and catalogs would mix.
+    setenv("LUMO_DATA_DIR", dir.c_str(), 1);
     Storage::SetDataFolder(dir);
     Resources::SetRoot(dir + "/assets");
     Log::SetCapture([](LogLevel, const std::string&) {});
