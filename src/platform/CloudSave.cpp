@@ -30,6 +30,10 @@ bool IsImmediate(const std::string& reason) {
 
 // The snapshot's record, or nothing for an object without keys (no snapshot at all).
 std::optional<SaveData> ReadSnapshot(const std::string& json) {
+    // Checked before parsing: a huge text would hold the main thread for seconds.
+    if (json.size() > SaveManager::MaxFileBytes)
+        throw FormatError("cloud snapshot is " + std::to_string(json.size()) + " bytes, over the " +
+                          std::to_string(SaveManager::MaxFileBytes) + " a snapshot may hold");
     const JsonValue root = MiniJson::Parse(json);
     if (!root.IsMap()) throw FormatError("cloud snapshot is not a JSON object");
     const JsonMap& map = root.AsMap();
@@ -40,6 +44,8 @@ std::optional<SaveData> ReadSnapshot(const std::string& json) {
         throw FormatError("unsupported cloud schemaVersion " + std::to_string(version->AsInt()));
     const JsonValue* save = map.Find("save");
     if (!save || !save->IsMap()) throw FormatError("cloud snapshot has no save object");
+    // Read as a record, {} would be a new one: a fresh start in place of the player's progress.
+    if (save->AsMap().empty()) throw FormatError("cloud snapshot has an empty save object");
     std::optional<SaveData> record = SaveManager::FromJson(MiniJson::Serialize(*save));
     if (!record) throw FormatError("cloud snapshot could not be read");
     SaveManager::Migrate(*record);
@@ -91,12 +97,31 @@ std::string MigrateSnapshot(const std::string& json) {
 
 bool HasPersistableData(const std::string& json) {
     const std::optional<SaveData> record = ReadSnapshot(json);
-    return record && record->HasProgress();
+    return record && record->HasProgressFor(SdkAccount::UserId());
 }
 
+namespace {
+
+// The snapshot's record, or a FormatError that is also logged: a refused snapshot leaves the
+// local record as it is, and one without any progress never replaces a local record with some.
+SaveData ReadForApply(const std::string& json) {
+    try {
+        std::optional<SaveData> record = ReadSnapshot(json);
+        if (!record) throw FormatError("cloud snapshot has no save object");
+        const std::string& account = SdkAccount::UserId();
+        if (!record->HasProgressFor(account) && SaveManager::Data().HasProgressFor(account))
+            throw FormatError("cloud snapshot holds no progress; the local record, which has some, is kept");
+        return std::move(*record);
+    } catch (const FormatError& e) {
+        Log::Warning(std::string("[Cloud] snapshot refused: ") + e.what());
+        throw;
+    }
+}
+
+}  // namespace
+
 void ApplySnapshot(const std::string& json) {
-    std::optional<SaveData> record = ReadSnapshot(json);
-    if (!record) throw FormatError("cloud snapshot has no save object");
+    std::optional<SaveData> record = ReadForApply(json);
     for (const PendingRedeem& local : SaveManager::Data().pendingRedeems) {
         const auto& remote = record->pendingRedeems;
         const bool known = std::any_of(remote.begin(), remote.end(), [&](const PendingRedeem& r) {

@@ -9,8 +9,10 @@ namespace lumo::TarvoSDK {
 
 // The game's side of the cloud save: tells the host when local progress changed, and turns the
 // save record into a versioned snapshot text and back. Snapshot texts that are malformed, of
-// another version or unreadable throw FormatError (progress/MiniJson.h) and change nothing; the
-// snapshot proxy hands that error to the host. Main thread only.
+// another version, unreadable, over SaveManager::MaxFileBytes or with an empty save object throw
+// FormatError (progress/MiniJson.h) and change nothing; the snapshot proxy hands that error to
+// the host. ApplySnapshot logs every refusal, and also refuses a snapshot without progress over a
+// local record with some. Progress counts the signed-in account's receipts only. Main thread only.
 namespace CloudSave {
 
 inline constexpr int SchemaVersion = 1;

@@ -21,14 +21,27 @@ lumo::Loadout SaveData::Loadout() const {
     return lo;
 }
 
-bool SaveData::HasProgress() const {
-    if (level > 1 || !stars.empty() || runsPlayed > 0 || coins != StartCoins) return true;
-    if (items.size() != StartItems.size()) return true;
-    for (size_t i = 0; i < items.size(); i++)
-        if (items[i] != StartItems[i]) return true;
-    for (const int u : upgrades)
+namespace {
+
+bool HasPlayed(const SaveData& d) {
+    if (d.level > 1 || !d.stars.empty() || d.runsPlayed > 0 || d.coins != SaveData::StartCoins) return true;
+    if (d.items.size() != SaveData::StartItems.size()) return true;
+    for (size_t i = 0; i < d.items.size(); i++)
+        if (d.items[i] != SaveData::StartItems[i]) return true;
+    for (const int u : d.upgrades)
         if (u > 0) return true;
-    return !grantedTransactions.empty() || !pendingRedeems.empty();
+    return !d.grantedTransactions.empty();
+}
+
+}  // namespace
+
+bool SaveData::HasProgress() const { return HasPlayed(*this) || !pendingRedeems.empty(); }
+
+bool SaveData::HasProgressFor(const std::string& accountId) const {
+    if (HasPlayed(*this)) return true;
+    for (const PendingRedeem& p : pendingRedeems)
+        if (!accountId.empty() && p.accountId == accountId) return true;
+    return false;
 }
 
 }  // namespace lumo

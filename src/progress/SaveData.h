@@ -34,6 +34,9 @@ struct SaveData {
     int TotalStars() const;
     lumo::Loadout Loadout() const;
     bool HasProgress() const;
+    // HasProgress where only the receipts of accountId count: another account's receipt waits
+    // for that account and is nothing this one has earned.
+    bool HasProgressFor(const std::string& accountId) const;
 
     bool operator==(const SaveData&) const = default;
 };

@@ -66,6 +66,71 @@ TEST_F(Cloud, MalformedSnapshotsAreRejectedInOrderAndChangeNothing) {
     EXPECT_EQ(SaveManager::Data().coins, 1234);
 }
 
+// Snapshots that would leave the player with less than the local record: each is refused with a
+// log line, and the local record, in memory and on disk, stays as it was.
+struct RefusedSnapshot {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+void PrintTo(const RefusedSnapshot& c, std::ostream* os) { *os << c.name; }
+
+class CloudRefuses : public Cloud, public ::testing::WithParamInterface<RefusedSnapshot> {};
+
+TEST_P(CloudRefuses, AndKeepsTheLocalRecord) {
+    StartSignedIn();
+    SaveManager::Data().coins = 1234;
+    SaveManager::Data().stars = {3, 2};
+    ASSERT_TRUE(SaveManager::Save("level_win"));
+    const std::string before = SaveManager::ToJson();
+    try {
+        CloudSave::ApplySnapshot(GetParam().text);
+        ADD_FAILURE() << "applied";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, GetParam().message.size()), GetParam().message);
+    }
+    EXPECT_EQ(SaveManager::ToJson(), before);
+    EXPECT_TRUE(LoggedStarting("[Cloud] snapshot refused: " + GetParam().message));
+    SaveManager::Stop();
+    EXPECT_EQ(SaveManager::Data().coins, 1234) << "the file was not written over";
+}
+
+const std::string FreshSave = SaveManager::ToJson(SaveData());
+
+INSTANTIATE_TEST_SUITE_P(
+    Apply, CloudRefuses,
+    ::testing::Values(
+        RefusedSnapshot{"EmptySaveObject", R"({"schemaVersion":1,"save":{}})", "cloud snapshot has an empty save object"},
+        RefusedSnapshot{"NoSave", R"({"schemaVersion":1})", "cloud snapshot has no save object"},
+        RefusedSnapshot{"EmptyObject", "{}", "cloud snapshot has no save object"},
+        RefusedSnapshot{"TheMigratedEmptyObject", CloudSave::MigrateSnapshot("{}"),
+                        "cloud snapshot holds no progress"},
+        RefusedSnapshot{"AFreshRecord", "{\"schemaVersion\":1,\"save\":" + FreshSave + "}",
+                        "cloud snapshot holds no progress"},
+        RefusedSnapshot{"OnlyAnotherAccountsReceipt",
+                        R"({"schemaVersion":1,"save":{"pendingRedeems":[{"transactionKey":"k","accountId":"u9","rewardJson":"{}"}]}})",
+                        "cloud snapshot holds no progress"},
+        RefusedSnapshot{"PastTheSizeLimit",
+                        R"({"schemaVersion":1,"save":{"coins":5,"x":")" + std::string(SaveManager::MaxFileBytes, 'x') + "\"}}",
+                        "cloud snapshot is "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Receipts belong to the account that earned them: another account's receipt is no progress.
+TEST_F(Cloud, OnlyTheSignedInAccountsReceiptsAreProgress) {
+    StartSignedIn("u1");
+    struct Case {
+        std::string accountId;
+        bool progress;
+    };
+    const Case cases[] = {{"u1", true}, {"u2", false}, {"", false}};
+    for (const Case& c : cases) {
+        SaveData d;
+        d.pendingRedeems = {{"k", c.accountId, "{\"coin\":5}", 1}};
+        EXPECT_EQ(CloudSave::HasPersistableData(SnapshotOf(d)), c.progress) << c.accountId;
+        EXPECT_EQ(d.HasProgressFor("u1"), c.progress) << c.accountId;
+    }
+}
+
 TEST_F(Cloud, ApplyingReplacesProgressCarriesLocalReceiptsAndIsNotEchoed) {
     StartSignedIn();
     SaveData& local = SaveManager::Data();

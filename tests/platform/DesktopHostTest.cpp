@@ -166,6 +166,59 @@ TEST_F(Desktop, ASaveJustBeforeQuittingSurvivesTheNextStartsSync) {
     EXPECT_TRUE(Logged("[Cloud] sync state: SYNCED"));
 }
 
+// A receipt that survived ann's sign-out is hers: it must not make the fresh local record look
+// like progress that wins over bob's cloud copy.
+TEST_F(Desktop, AnotherAccountsReceiptDoesNotLetAFreshRecordOverwriteTheNextAccountsCloud) {
+    SaveData bob;
+    bob.coins = 999;
+    bob.level = 12;
+    DesktopSdk::HostFiles::Write(CloudFile("bob"), CloudSave::Wrap(SaveManager::ToJson(bob)));
+    Start();
+    SaveManager::Data().pendingRedeems.push_back({"ann-tx", "ann", "{\"coin\":5}", 1});  // a grant cut off
+    ASSERT_TRUE(SaveManager::Save("redeem_receipt"));
+    SdkBootstrap::LogOut();
+    root.Answer(true, config);
+    ASSERT_TRUE(FramesUntil([] { return SdkAccount::IsReady(); }));
+    ASSERT_EQ(SdkAccount::UserId(), "bob");
+    EXPECT_EQ(SaveManager::Data().coins, 999);
+    EXPECT_EQ(SaveManager::Data().level, 12);
+    ASSERT_EQ(SaveManager::Data().pendingRedeems.size(), 1u) << "ann's receipt waits for her";
+    EXPECT_EQ(SaveManager::Data().pendingRedeems[0].accountId, "ann");
+    const auto cloud = DesktopSdk::HostFiles::Read(CloudFile("bob"));
+    ASSERT_TRUE(cloud);
+    EXPECT_NE(cloud->find("\"coins\":999"), std::string::npos) << *cloud;
+}
+
+// Whatever the cloud holds for the account, a snapshot that is empty or cannot be read never
+// takes the local record's place, even when the device has not changed since the last sync.
+TEST_F(Desktop, AHostileCloudSnapshotNeverReplacesTheLocalRecord) {
+    const std::string hostile[] = {
+        "{}",
+        R"({"schemaVersion":1,"save":{}})",
+        R"({"schemaVersion":1})",
+        R"({"schemaVersion":2,"save":{"coins":1}})",
+        R"({"schemaVersion":1,"save":{"coins":1.5}})",
+        "not json",
+        R"({"schemaVersion":1,"save":{"coins":5,"x":")" + std::string(SaveManager::MaxFileBytes, 'x') + "\"}}",
+    };
+    Start();
+    ASSERT_EQ(RedeemAndWait("GOLD"), "Redeemed successfully");
+    ASSERT_TRUE(FramesUntil([&] {
+        const auto text = DesktopSdk::HostFiles::Read(CloudFile("ann"));
+        return text && text->find("\"coins\":350") != std::string::npos;
+    }));
+    for (const std::string& text : hostile) {
+        SCOPED_TRACE(text.substr(0, 60));
+        QuitAndRelaunch();
+        ASSERT_TRUE(DesktopSdk::HostFiles::Write(CloudFile("ann"), text));
+        Start();
+        EXPECT_EQ(SaveManager::Data().coins, 350);
+        EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
+        SaveManager::Stop();
+        EXPECT_EQ(SaveManager::Data().coins, 350) << "on disk too";
+    }
+}
+
 // The server counts a code's length in UTF-16 units, as the game does before sending it.
 TEST(GiftCodeServerLength, CountsUtf16UnitsAsTheGameDoes) {
     struct Case {

@@ -213,6 +213,11 @@ protected:
             if (l == line) return true;
         return false;
     }
+    bool LoggedStarting(const std::string& prefix) {
+        for (const std::string& l : Logs())
+            if (l.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
     int CountLogged(const std::string& line) {
         int n = 0;
         for (const std::string& l : Logs()) n += l == line;
