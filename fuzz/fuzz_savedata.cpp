@@ -1,5 +1,5 @@
 // SaveManager::FromJson on arbitrary file text: never crashes (deep nesting included), every
-// record it gives is repaired and bounded, and writing it gives text that reads back to the same
+// record it gives is repaired and bounded (counts, stars, levels, numbers past their range), and writing it gives text that reads back to the same
 // record, byte for byte in every string.
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n < 0) std::abort();
     for (const int u : d.upgrades)
         if (u < 0 || u > lumo::Balance::UpgradeMax) std::abort();
+    for (const int s : d.stars)
+        if (s < 0 || s > lumo::SaveManager::MaxStars) std::abort();
+    if (d.runsPlayed < 0 || d.endlessBest < 0) std::abort();
     (void)d.TotalStars();
     (void)d.HasProgress();
     (void)d.Loadout();
