@@ -35,6 +35,9 @@ struct State {
     bool busy = false;
     bool timedOut = false;
     std::string requestAccount;
+    std::string requestCode;
+    std::string requestId;
+    uint64_t requests = 0;  // kept across cold starts, so an answer from before one matches nothing
     SdkTimers::Id timeout = 0;
     std::optional<Event<const std::string&, const std::string&>::Token> subscription;
 };
@@ -128,10 +131,24 @@ void OnTimeout() {
     Finished(RedeemOutcome::TimedOut);
 }
 
+// An answer that names another request (a copy of an earlier answer, or one from before a cold
+// start) is not this request's: taking it would refuse this code and drop its real answer. A host
+// that names nothing gets the first answer, as before.
+bool IsForThisRequest(const JsonMap& payload) {
+    const std::string id = SdkPayload::Str(payload, "requestId");
+    if (!id.empty()) return id == S().requestId;
+    const std::string code = SdkPayload::Str(payload, "code");
+    return code.empty() || code == S().requestCode;
+}
+
 void OnResult(const JsonMap& payload) {
     State& s = S();
     if (!s.busy) {
         Log::Warning("[Redeem] result without a request, ignored");
+        return;
+    }
+    if (!IsForThisRequest(payload)) {
+        Log::Warning("[Redeem] result for another request, ignored");
         return;
     }
     SdkTimers::Cancel(s.timeout);
@@ -144,6 +161,8 @@ void OnResult(const JsonMap& payload) {
     }
     bool ok = false;
     std::string text;
+    if (SdkPayload::Bool(payload, "alreadyRedeemed"))
+        Log::Info("[Redeem] the host answered a repeated redemption with its first key");
     if (SdkPayload::Bool(payload, "ok"))
         text = Grant(SdkPayload::Str(payload, "transactionKey"), SdkPayload::Str(payload, "rewardJson"), ok);
     else
@@ -178,8 +197,10 @@ bool Redeem(const std::string& input) {
     s.busy = true;
     s.timedOut = false;
     s.requestAccount = SdkAccount::UserId();
+    s.requestCode = code;
+    s.requestId = std::to_string(++s.requests);
     s.timeout = SdkTimers::After(SdkTiming::Current().redeemTimeoutMs, OnTimeout);
-    TarvoSdkBridge::RedeemCode(code);
+    TarvoSdkBridge::RedeemCode(code, s.requestId);
     return true;
 }
 
@@ -214,6 +235,8 @@ void ResetForColdStart() {
     s.busy = false;
     s.timedOut = false;
     s.requestAccount.clear();
+    s.requestCode.clear();
+    s.requestId.clear();
 }
 
 std::string FailureText(const std::string& errorCode, const std::string& message) {

@@ -41,7 +41,10 @@ extern Event<RedeemOutcome> Finished;
 bool Busy();
 bool TimedOut();
 
-// True when a request was sent.
+// True when a request was sent, with a request id of its own. An answer is taken for it only when
+// it names this request's id, or (from a host that sends no id) this request's code, or nothing
+// at all; other answers are logged and ignored. An answer that says alreadyRedeemed carries the
+// key of the account's first grant of the code: granted when the ledger lacks it, else "used".
 bool Redeem(const std::string& input);
 void OnSdkEvent(const std::string& name, const std::string& payloadJson);
 void ReplayPendingReceipts();

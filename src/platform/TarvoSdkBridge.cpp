@@ -113,7 +113,9 @@ void SetSnapshotProvider(std::shared_ptr<TarvoSdkSnapshotProvider> provider) {
 
 bool MarkCloudDirty(const std::string& reason) { return CallVoid("markCloudDirty", {reason}); }
 bool SaveCloudNow(const std::string& reason) { return CallVoid("saveCloudNow", {reason}); }
-bool RedeemCode(const std::string& code) { return CallVoid("redeemCode", {code}); }
+bool RedeemCode(const std::string& code, const std::string& requestId) {
+    return CallVoid("redeemCode", {code, requestId});
+}
 
 bool OnHostResume() { return CallVoid("onHostResume"); }
 bool OnHostPause() { return CallVoid("onHostPause"); }

@@ -32,7 +32,8 @@ void ResetForColdStart();
 void SetSnapshotProvider(std::shared_ptr<TarvoSdkSnapshotProvider> provider);
 bool MarkCloudDirty(const std::string& reason);
 bool SaveCloudNow(const std::string& reason);
-bool RedeemCode(const std::string& code);
+// requestId goes with the code so that the host can name the request its answer belongs to.
+bool RedeemCode(const std::string& code, const std::string& requestId);
 
 bool OnHostResume();
 bool OnHostPause();

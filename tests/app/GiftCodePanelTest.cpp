@@ -148,7 +148,8 @@ TEST_F(Panel, WhileARequestIsOutOnlyTheTimeOutLetsThePlayerLeave) {
     GiftCodePanel* p = OpenPanel();
     Type("LUMO2026");
     p->Claim()->Press();
-    EXPECT_EQ(FakeHost::CallsNamed("redeemCode"), (std::vector<std::string>{"redeemCode(LUMO2026)"}));
+    ASSERT_EQ(FakeHost::CallsNamed("redeemCode").size(), 1u);
+    EXPECT_EQ(FakeHost::CallsNamed("redeemCode")[0].rfind("redeemCode(LUMO2026,", 0), 0u);
     EXPECT_FALSE(p->Claim()->interactable);
     EXPECT_FALSE(p->CloseButton()->interactable);
     EXPECT_FALSE(p->Input()->interactable);

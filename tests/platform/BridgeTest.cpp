@@ -58,7 +58,7 @@ TEST_F(Bridge, CallsWithoutABridgeAnswerFalse) {
     EXPECT_FALSE(TarvoSdkBridge::IsSignedIn());
     EXPECT_FALSE(TarvoSdkBridge::SignOut());
     EXPECT_FALSE(TarvoSdkBridge::RestartApplication());
-    EXPECT_FALSE(TarvoSdkBridge::RedeemCode("X"));
+    EXPECT_FALSE(TarvoSdkBridge::RedeemCode("X", "1"));
     EXPECT_EQ(FakeHost::S().constructed, 0);
 }
 

@@ -26,13 +26,94 @@ protected:
         Frame();
     }
     std::string LastToast() const { return root.toasts.empty() ? "" : root.toasts.back().first; }
+    // The request id the game sent with its last redeemCode call.
+    static std::string LastRequestId() {
+        const auto calls = FakeHost::CallsNamed("redeemCode");
+        if (calls.empty()) return "";
+        const std::string& c = calls.back();
+        const size_t comma = c.rfind(',');
+        return comma == std::string::npos ? "" : c.substr(comma + 1, c.size() - comma - 2);
+    }
+    // An answer naming its request, as a host that echoes the code and the request id sends it.
+    static std::string Tagged(const std::string& payload, const std::string& code, const std::string& requestId) {
+        std::string out = payload.substr(0, payload.size() - 1);
+        if (!code.empty()) out += ",\"code\":\"" + code + "\"";
+        if (!requestId.empty()) out += ",\"requestId\":\"" + requestId + "\"";
+        return out + "}";
+    }
 };
+
+// An answer delivered twice must not be taken for the next request's answer: it would refuse
+// that code ("already used") and drop its real answer although the host has used the code up.
+struct DoubledCase {
+    const char* name;
+    bool withCode, withRequestId;
+    std::string first, second;  // the codes redeemed one after the other
+};
+void PrintTo(const DoubledCase& c, std::ostream* os) { *os << c.name; }
+
+class GiftCodeDoubled : public GiftCode, public ::testing::WithParamInterface<DoubledCase> {};
+
+TEST_P(GiftCodeDoubled, TheNextCodesRealAnswerIsGranted) {
+    const DoubledCase& c = GetParam();
+    auto tag = [&](const std::string& payload, const std::string& code, const std::string& id) {
+        return Tagged(payload, c.withCode ? code : "", c.withRequestId ? id : "");
+    };
+    ASSERT_TRUE(GiftCodeService::Redeem(c.first));
+    const std::string firstAnswer = tag(Result(true, "txA", "{\"coin\":5}"), c.first, LastRequestId());
+    Answer(firstAnswer);
+    ASSERT_TRUE(GiftCodeService::Redeem(c.second));  // sent as soon as the first answer came
+    const std::string secondId = LastRequestId();
+    EXPECT_NE(secondId, "");
+    Answer(firstAnswer);  // the host's second copy
+    EXPECT_TRUE(GiftCodeService::Busy()) << "the copy is not the answer to the second request";
+    EXPECT_TRUE(Logged("[Redeem] result for another request, ignored"));
+    Answer(tag(Result(true, "txB", "{\"coin\":7}"), c.second, secondId));
+    EXPECT_FALSE(GiftCodeService::Busy());
+    EXPECT_EQ(SaveManager::Data().coins, SaveData::StartCoins + 5 + 7);
+    EXPECT_EQ(SaveManager::Data().grantedTransactions, (std::vector<std::string>{"txA", "txB"}));
+    EXPECT_EQ(outcomes, (std::vector<RedeemOutcome>{RedeemOutcome::Success, RedeemOutcome::Success}));
+    EXPECT_EQ(LastToast(), "Redeemed successfully");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GiftCodeDoubled,
+    ::testing::Values(DoubledCase{"MatchedByCode", true, false, "AAA", "BBB"},
+                      DoubledCase{"MatchedByRequestId", false, true, "AAA", "BBB"},
+                      DoubledCase{"MatchedByBoth", true, true, "AAA", "BBB"},
+                      DoubledCase{"SameCodeTwiceMatchedByRequestId", true, true, "AAA", "AAA"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A host that answers a repeated redemption with the first grant's key says so; the game grants it
+// when that key is not in its ledger yet (the first answer was lost or cut off), once.
+TEST_F(GiftCode, ARepeatedRedemptionWithItsFirstKeyIsGrantedOnce) {
+    struct Case {
+        std::string key;
+        std::string toast;
+        int coins;
+    };
+    const Case cases[] = {
+        {"tx-first", "Redeemed successfully", SaveData::StartCoins + 9},
+        {"tx-first", "You have already used this gift code", SaveData::StartCoins + 9},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(GiftCodeService::Redeem("AGAIN"));
+        std::string payload = Tagged(Result(true, c.key, "{\"coin\":9}"), "AGAIN", LastRequestId());
+        payload.insert(payload.size() - 1, ",\"alreadyRedeemed\":true");
+        Answer(payload);
+        EXPECT_EQ(LastToast(), c.toast);
+        EXPECT_EQ(SaveManager::Data().coins, c.coins);
+    }
+    EXPECT_TRUE(Logged("[Redeem] the host answered a repeated redemption with its first key"));
+    EXPECT_EQ(outcomes, (std::vector<RedeemOutcome>{RedeemOutcome::Success, RedeemOutcome::Failed}));
+}
 
 TEST_F(GiftCode, ASuccessfulRedemptionGrantsOnceInOneSaveAndUploadsAtOnce) {
     std::vector<std::string> reasons;
     SaveManager::Saved.Add([&](const std::string& r) { reasons.push_back(r); });
     ASSERT_TRUE(GiftCodeService::Redeem("  LUMO2026 \n"));
-    EXPECT_EQ(FakeHost::CallsNamed("redeemCode"), (std::vector<std::string>{"redeemCode(LUMO2026)"}));
+    EXPECT_EQ(FakeHost::CallsNamed("redeemCode"), (std::vector<std::string>{"redeemCode(LUMO2026," + LastRequestId() + ")"}));
+    EXPECT_FALSE(LastRequestId().empty()) << "the request goes with an id the host echoes";
     EXPECT_TRUE(GiftCodeService::Busy());
     Answer(Result(true, "tx1", "{\"coin\":500,\"emp\":1}"));
     EXPECT_EQ(LastToast(), "Redeemed successfully");

@@ -208,7 +208,7 @@ public:
         });
     }
 
-    void Redeem(const std::string& code) {
+    void Redeem(const std::string& code, const std::string& requestId) {
         bool networkError = false, lost = false, duplicate = false;
         int latency = 0;
         std::string key;
@@ -223,13 +223,13 @@ public:
             key = hex;
         }
         Emit("RedeemStateChanged", {{"state", "REQUESTING"}});
-        events->Post(latency, [self = shared_from_this(), code, key, networkError, lost, duplicate, latency] {
-            self->Answer(code, key, networkError, lost, duplicate, latency);
+        events->Post(latency, [self = shared_from_this(), code, requestId, key, networkError, lost, duplicate, latency] {
+            self->Answer(code, requestId, key, networkError, lost, duplicate, latency);
         });
     }
 
-    void Answer(const std::string& code, const std::string& key, bool networkError, bool lost, bool duplicate,
-                int latency) {
+    void Answer(const std::string& code, const std::string& requestId, const std::string& key, bool networkError,
+                bool lost, bool duplicate, int latency) {
         {
             GiftCodeServer::Answer a;
             {
@@ -250,9 +250,10 @@ public:
             }
             Emit("RedeemStateChanged", {{"state", "IDLE"}});
             if (lost) return;
-            const nlohmann::json payload = {{"ok", a.ok}, {"transactionKey", a.transactionKey},
-                                            {"rewardJson", a.rewardJson}, {"errorCode", a.errorCode},
-                                            {"message", a.message}};
+            nlohmann::json payload = {{"ok", a.ok}, {"transactionKey", a.transactionKey},
+                                      {"rewardJson", a.rewardJson}, {"errorCode", a.errorCode},
+                                      {"message", a.message}, {"code", code}, {"requestId", requestId}};
+            if (a.alreadyRedeemed) payload["alreadyRedeemed"] = true;
             Emit("RedeemResult", payload);
             if (duplicate) events->Post(latency, [self = shared_from_this(), payload] { self->Emit("RedeemResult", payload); });
         }
@@ -386,8 +387,10 @@ InteropValue DesktopHost::Call(const std::string& method, const std::vector<Inte
     }
     if (method == "redeemCode") {
         const std::string code = Arg(args, 0, method);
+        // A game that sends no request id gets answers without one.
+        const std::string requestId = args.size() > 1 ? Arg(args, 1, method) : std::string();
         g.unlock();
-        c.Redeem(code);
+        c.Redeem(code, requestId);
         return {};
     }
     if (method == "onHostPause" || method == "onHostStop") {
