@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "PlatformFixture.h"
@@ -216,6 +217,45 @@ TEST_F(Desktop, AHostileCloudSnapshotNeverReplacesTheLocalRecord) {
         EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
         SaveManager::Stop();
         EXPECT_EQ(SaveManager::Data().coins, 350) << "on disk too";
+    }
+}
+
+// A grant the host made but the player never got (no receipt on disk, or an answer that found
+// no request) is not lost: redeeming the code again gets the first grant's key back, granted once.
+TEST_F(Desktop, ARetryAfterACutOffGrantGetsTheGiftExactlyOnce) {
+    struct Case {
+        const char* name;
+        std::function<void()> cutOff;  // the first redemption, which the player never receives
+    };
+    const Case cases[] = {
+        {"ReceiptNeverReachedTheDisk",
+         [&] {
+             Storage::SetFaultForTests({.readOnly = true});
+             EXPECT_EQ(RedeemAndWait("GOLD"), "Redeem failed. Please try again later");
+             Storage::SetFaultForTests({});
+         }},
+        {"AnswerAfterAColdStart",
+         [&] {
+             ASSERT_TRUE(GiftCodeService::Redeem("GOLD"));
+             GiftCodeService::ResetForColdStart();
+             ASSERT_TRUE(FramesUntil([this] { return Logged("[Redeem] result without a request, ignored"); }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "tvsdk_desktop");
+        std::filesystem::remove(dir / SaveManager::FileName);
+        std::filesystem::remove(dir / (std::string(SaveManager::FileName) + ".bak"));
+        QuitAndRelaunch();
+        Start();
+        ASSERT_TRUE(SaveManager::Save("first"));  // the main file exists
+        c.cutOff();
+        EXPECT_EQ(SaveManager::Data().coins, SaveData::StartCoins);
+        EXPECT_EQ(RedeemAndWait("GOLD"), "Redeemed successfully");
+        EXPECT_EQ(SaveManager::Data().coins, SaveData::StartCoins + 50);
+        EXPECT_EQ(RedeemAndWait("gold"), "You have already used this gift code");
+        EXPECT_EQ(SaveManager::Data().coins, SaveData::StartCoins + 50);
+        EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
     }
 }
 

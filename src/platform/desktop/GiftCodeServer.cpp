@@ -67,6 +67,17 @@ GiftCodeServer::Answer GiftCodeServer::Redeem(const std::string& userId, const s
     for (const CatalogCode& c : catalog)
         if (Upper(c.code) == code) entry = &c;
     if (!entry) return Rejected("REDEEM_INVALID_CODE", "code not found");
+    if (byAccount[userId].count(code)) {
+        for (const auto& [key, grant] : issued) {
+            if (grant.code != code || grant.userId != userId) continue;
+            Answer a;
+            a.ok = true;
+            a.transactionKey = key;
+            a.rewardJson = entry->rewardJson;
+            a.alreadyRedeemed = true;
+            return a;
+        }
+    }
     if (entry->ended) return Rejected("ACTIVITY_UNAVAILABLE", "the event of this code is closed");
     if (!entry->rejectMessage.empty()) return Rejected("SERVER_REJECTED", entry->rejectMessage);
     if (entry->expiresAtUnixMs > 0 && nowUnixMs >= entry->expiresAtUnixMs)

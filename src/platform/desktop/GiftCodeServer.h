@@ -21,6 +21,7 @@ public:
         std::string rewardJson;
         std::string errorCode;
         std::string message;
+        bool alreadyRedeemed = false;  // a repeat by the same account: the first grant's key again
     };
     // An issued key and what it granted, for tools that check grants against the server.
     struct Issued {
@@ -34,7 +35,9 @@ public:
     GiftCodeServer(std::vector<CatalogCode> catalog, std::string stateFile);
 
     // Codes are matched without regard to ASCII letter case. A success issues a key that no earlier
-    // answer used, ending in keySuffix.
+    // answer used, ending in keySuffix. A code the account has redeemed before is answered with that
+    // grant's key and rewards again, marked alreadyRedeemed, so a grant the game never received (a
+    // crash, a lost answer) is not lost; the game's ledger refuses it when it was received.
     Answer Redeem(const std::string& userId, const std::string& code, int64_t nowUnixMs, const std::string& keySuffix);
     static std::map<std::string, Issued> ReadIssued(const std::string& stateFile);
 
