@@ -241,7 +241,7 @@ TEST_P(AppIconTest, FitsWhatTheLauncherCutsAway) {
     const auto [size, maskable] = GetParam();
     const auto px = TexGen::AppIconPixels(size, maskable);
     ASSERT_EQ(px.size(), static_cast<size_t>(size * size));
-    const auto at = [&](int x, int y) { return px[static_cast<size_t>(y * size + x)]; };
+    const auto at = [&px, n = size](int x, int y) { return px[static_cast<size_t>(y * n + x)]; };
     EXPECT_EQ(at(size / 2, size / 2).a, 255);
     if (!maskable) {
         // At 16 pixels the rounded corner is three pixels wide: its corner pixel is all but clear.
