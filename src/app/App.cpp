@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/SceneRoot.h"
 #include "app/StageCamera.h"
 #include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
@@ -24,8 +25,6 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/tween/Tweens.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/PointerRouter.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/ToastHost.h"
 #include "ui/ToastOptions.h"
@@ -74,7 +73,6 @@ void App::Launch() { Launch(Options{}); }
 void App::Launch(Options options) {
     if (I) return;
     Node* root = Node::Create("[App]");
-    Scene::MarkPersistent(root);
     I = root->AddComponent<App>();
     I->rootNode = root;
     I->options = std::move(options);
@@ -161,30 +159,14 @@ void App::StartServices() {
 }
 
 void App::BuildScene() {
-    Cam = Camera::Main();
-    if (!Cam) {
-        Cam = Node::Create("Main Camera", rootNode)->AddComponent<Camera>();
-        Cam->MakeMain();
-    }
-    Cam->clearFlags = CameraClear::SolidColor;
-    Cam->backgroundColor = Ui::Bg;
-    Cam->allowHdr = false;
-    Cam->allowMsaa = false;
-    Cam->nearClip = 0.1f;
-    Cam->farClip = 50;
-    CanvasHeight = StageCamera::Apply(*Cam).canvasHeight;
-
-    // The UI input dispatcher: without one no widget hears the pointer.
-    if (!PointerRouter::Current()) Node::Create("EventSystem", rootNode)->AddComponent<PointerRouter>();
-    Node* canvasNode = Node::Create("Canvas", rootNode);
-    auto* canvas = canvasNode->AddComponent<Canvas>();
-    canvas->worldCamera = Cam;
-    canvas->sortingOrder = 100;
-    canvas->referenceResolution = {RefWidth, 1920};
-    canvas->matchWidthOrHeight = 0;
-    ScreenLayer = Ui::Stretch(Ui::Rect("Screens", canvasNode), 0);
-    ModalLayer = Ui::Stretch(Ui::Rect("Modals", canvasNode), 0);
-    Modal::SetLayer(ModalLayer);
+    SceneRoot::Options scene;
+    scene.background = Ui::Bg;
+    scene.fit = [this](Camera& cam) { CanvasHeight = StageCamera::Apply(cam).canvasHeight; };
+    scene.canvas = true;
+    const SceneRoot::Parts parts = SceneRoot::Build(rootNode, scene);
+    Cam = parts.cam;
+    ScreenLayer = parts.screens;
+    ModalLayer = parts.modals;
 
     Timed("battle view and textures", [this] { Stage = BattleView::Create(rootNode, Cam); });
     SelectedLevel = MaxLevel();

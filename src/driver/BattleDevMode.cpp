@@ -15,6 +15,7 @@
 #include "shared/Log.h"
 #include "view/Sfx.h"
 #include "view/battle/BattleView.h"
+#include "app/SceneRoot.h"
 #include "app/StageCamera.h"
 
 namespace lumo {
@@ -93,12 +94,10 @@ void BattleDevMode::Update() {
 
 BattleDevMode* BuildDevBattle(DevBattleOptions options) {
     Node* root = Node::Create("[App]");
-    Scene::MarkPersistent(root);
-    Node* camNode = Node::Create("Main Camera", root);
-    auto* cam = camNode->AddComponent<Camera>();
-    cam->MakeMain();
-    cam->backgroundColor = {0.02f, 0.02f, 0.06f, 1};
-    StageCamera::Apply(*cam);
+    SceneRoot::Options scene;
+    scene.background = {0.02f, 0.02f, 0.06f, 1};
+    scene.fit = [](Camera& c) { StageCamera::Apply(c); };
+    Camera* cam = SceneRoot::Build(root, scene).cam;
     Sfx::Init(root);
     auto* dev = Node::Create("Dev", root)->AddComponent<BattleDevMode>();
     dev->options = std::move(options);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/SceneRoot.h"
 #include "engine/core/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
@@ -216,12 +217,10 @@ void GalleryScene::Update() {
 
 GalleryScene* Build() {
     Node* root = Node::Create("[App]");
-    Scene::MarkPersistent(root);
-    Node* camNode = Node::Create("Main Camera", root);
-    auto* cam = camNode->AddComponent<Camera>();
-    cam->MakeMain();
-    cam->backgroundColor = {0.02f, 0.02f, 0.06f, 1};
-    camNode->AddComponent<PostFx>();
+    SceneRoot::Options scene;
+    scene.background = {0.02f, 0.02f, 0.06f, 1};
+    scene.postFx = true;
+    Camera* cam = SceneRoot::Build(root, scene).cam;
     Sfx::Init(root);
     Node* stage = Node::Create("Gallery", root);
     auto* g = stage->AddComponent<GalleryScene>();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/SceneRoot.h"
 #include "app/ScreenFit.h"
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
@@ -9,8 +10,6 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/tween/Tweens.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/PointerRouter.h"
 #include "engine/ui/TextField.h"
 #include "ui/CoinToast.h"
 #include "ui/Modal.h"
@@ -98,37 +97,29 @@ Node* Build() {
     Ui::SetArt({[](std::string_view name) { return TexGen::Icon(name); }, [] { return TexGen::Dot(); },
                 [] { return TexGen::White(); }, nullptr});
 
-    Node* camNode = Node::Create("Main Camera");
-    auto* cam = camNode->AddComponent<Camera>();
-    cam->MakeMain();
-    cam->backgroundColor = Ui::Bg;
-    const ScreenFit::Aspect fit =
-        ScreenFit::Fit(static_cast<float>(Graphics::ScreenWidth()), static_cast<float>(Graphics::ScreenHeight()));
-    cam->rect = fit.viewport;
-    cam->orthographicSize = fit.orthographicSize;
-    camNode->localPosition = {ScreenFit::ViewWidth / 2, fit.orthographicSize, -10};
-    if (fit.sideBars) {
-        Node* bars = Node::Create("Side Bars");
-        auto* side = bars->AddComponent<Camera>();
-        side->backgroundColor = {0, 0, 0, 1};
-        side->cullingMask = 0;
-        side->depth = cam->depth - 1;
-    }
-
+    // The sheet draws no screen feel, so the camera is placed by hand where the stage camera would
+    // put its post-processing home.
+    SceneRoot::Options scene;
+    scene.background = Ui::Bg;
+    scene.fit = [](Camera& cam) {
+        const ScreenFit::Aspect fit =
+            ScreenFit::Fit(static_cast<float>(Graphics::ScreenWidth()), static_cast<float>(Graphics::ScreenHeight()));
+        cam.rect = fit.viewport;
+        cam.orthographicSize = fit.orthographicSize;
+        cam.GetNode()->localPosition = {ScreenFit::ViewWidth / 2, fit.orthographicSize, -10};
+        if (fit.sideBars) {
+            Node* bars = Node::Create("Side Bars");
+            auto* side = bars->AddComponent<Camera>();
+            side->backgroundColor = {0, 0, 0, 1};
+            side->cullingMask = 0;
+            side->depth = cam.depth - 1;
+        }
+    };
+    scene.canvas = true;
     Node* root = Node::Create("[Sheet]");
-    Node::Create("EventSystem", root)->AddComponent<PointerRouter>();
+    const SceneRoot::Parts parts = SceneRoot::Build(root, scene);
     root->AddComponent<BackKey>();
-    Node* canvasNode = Node::Create("Canvas", root);
-    canvasNode->SetLayer(Ui::Layer);
-    auto* canvas = canvasNode->AddComponent<Canvas>();
-    canvas->renderMode = CanvasRenderMode::ScreenSpaceCamera;
-    canvas->worldCamera = cam;
-    canvas->sortingOrder = 100;
-    canvas->referenceResolution = {1080, 1920};
-    canvas->matchWidthOrHeight = 0;
-    RectTransform* screens = Ui::Stretch(Ui::Rect("Screens", canvasNode), 0);
-    RectTransform* modals = Ui::Stretch(Ui::Rect("Modals", canvasNode), 0);
-    Modal::SetLayer(modals);
+    RectTransform* screens = parts.screens;
     CoinToast::Install(CreditId, [](const CoinToast::Handler&) {});
 
     Node* sheet = Ui::Stretch(Ui::Rect("Sheet", screens), 0)->GetNode();
@@ -251,7 +242,7 @@ Node* Build() {
     }
     Label* version = Ui::Text(s, "v0.1  sheet", 24, Ui::A(Ui::Muted, 0.7f), TextAnchor::MiddleCenter);
     Ui::Place(version, {0.5f, 0}, {0, 60}, {600, 30});
-    return canvasNode;
+    return parts.screens->GetNode()->Parent();
 }
 
 }  // namespace lumo::UiSheet
