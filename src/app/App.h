@@ -22,15 +22,16 @@ class RectTransform;
 // screen exists at a time; every switch runs Clear first, so dialogs never outlive their screen
 // and time runs normally again. Reached everywhere through App::I. Main thread only.
 //
-// Every service that keeps state for the whole game (save, inventory, tweens, the UI kit, the modal
-// stack, the coin toast, audio, post-processing, the game clock, the scene, the dispatcher, the SDK
-// pieces) starts through one ordered lifetime that Launch begins and Shutdown ends in exact
-// reverse; nothing else stops them.
+// Every service that keeps state for the whole game (tweens, toasts, the UI kit, save, inventory,
+// the coin toast, audio, post-processing, the game clock, the modal stack, the scene, the
+// dispatcher, the SDK pieces) starts through one ordered lifetime that Launch begins and Shutdown
+// ends in exact reverse; nothing else stops them.
 //
 // One frame, in this order: the input (the host's events, routed to the widgets); the screens and
 // the dialogs (their Update); then the root's LateUpdate: the back key, the battle's step through
-// the stage's BattleDriver, the HUD from the stepped state, the toasts and the tweens; then the
-// drawing (the canvas lays out, the world renders at its scale, the UI at native pixels).
+// the stage's BattleDriver, the HUD from the stepped state, the platform's queued calls (other
+// threads' answers, the SDK's timers), the toasts and the tweens; then the drawing (the canvas
+// lays out, the world renders at its scale, the UI at native pixels).
 class App : public Component, public TarvoSDK::AppRoot {
 public:
     static inline App* I = nullptr;
