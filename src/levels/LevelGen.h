@@ -21,7 +21,7 @@ namespace LevelGen {
 
 inline constexpr int C = 36;
 
-// Tint indices stored in LevelData::tint; the battle view's palette gives their colours.
+// Tint indices stored in LevelData::tint; Palette::Tints (shared/Palette.h) gives their colours.
 inline constexpr uint8_t Cyan = 0, Green = 1, Yellow = 2, Orange = 3, Magenta = 4, Purple = 5, Red = 6,
                          Steel = 7, Gold = 8, Blue = 9, Teal = 10;
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "shared/Utf8.h"
+
 namespace lumo::MiniJson {
 
 namespace {
@@ -40,24 +42,6 @@ Utf8Char DecodeAt(std::string_view s, size_t pos) {
                 4, true};
     }
     return {};
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 bool IsUnicodeWhite(uint32_t cp) {
@@ -132,7 +116,7 @@ private:
     std::string CharText(size_t pos) const {
         const Utf8Char c = DecodeAt(s, pos);
         std::string out;
-        AppendUtf8(out, c.valid ? c.cp : 0xFFFD);
+        Utf8::AppendKeepingSurrogates(out, c.valid ? c.cp : 0xFFFD);
         return out;
     }
 
@@ -287,9 +271,9 @@ private:
                         const auto b2 = static_cast<unsigned char>(out[out.size() - 1]);
                         const uint32_t hi = 0xD000 | static_cast<uint32_t>(b1 & 0x3F) << 6 | (b2 & 0x3F);
                         out.resize(out.size() - 3);
-                        AppendUtf8(out, 0x10000 + ((hi - 0xD800) << 10) + (unit - 0xDC00));
+                        Utf8::Append(out, 0x10000 + ((hi - 0xD800) << 10) + (unit - 0xDC00));
                     } else {
-                        AppendUtf8(out, unit);
+                        Utf8::AppendKeepingSurrogates(out, unit);
                         high = unit >= 0xD800 && unit <= 0xDBFF;
                     }
                     break;

@@ -53,7 +53,11 @@ uint32_t Next(std::string_view s, size_t& i) {
 }
 
 void Append(std::string& out, uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    AppendKeepingSurrogates(out, cp >= 0xD800 && cp <= 0xDFFF ? 0xFFFD : cp);
+}
+
+void AppendKeepingSurrogates(std::string& out, uint32_t cp) {
+    if (cp > 0x10FFFF) cp = 0xFFFD;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {

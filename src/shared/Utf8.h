@@ -16,7 +16,11 @@ bool IsValid(std::string_view s);
 // Decodes the character at s[i] and moves i past it; a malformed byte reads as U+FFFD and is
 // skipped alone.
 uint32_t Next(std::string_view s, size_t& i);
+// Encodes codepoint; a surrogate or a value past U+10FFFF is written as U+FFFD.
 void Append(std::string& out, uint32_t codepoint);
+// The same, but a surrogate keeps its three-byte form: MiniJson reads a lone \u escape into one
+// and must be able to write it back.
+void AppendKeepingSurrogates(std::string& out, uint32_t codepoint);
 // Characters (code points) in s.
 size_t Length(std::string_view s);
 // Bytes of the first `chars` characters of s (all of s when it has fewer).

@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/SafeArea.h"
 #include "shared/Log.h"
+#include "shared/Palette.h"
 #include "ui/PressFeedback.h"
 
 namespace lumo::Ui {
@@ -105,16 +106,16 @@ Color Towards(Color c, Color d, float t, bool withAlpha) {
 
 const Color Bg = Hex("05060F");
 const Color Panel = Hex("0A0F24");
-const Color Cyan = Hex("00E5FF");
-const Color Magenta = Hex("FF2BD6");
-const Color Yellow = Hex("FFE600");
-const Color Orange = Hex("FF7A00");
-const Color Green = Hex("39FF14");
-const Color Purple = Hex("9D4BFF");
-const Color Red = Hex("FF2244");
-const Color Steel = Hex("B8C4D8");
-const Color Gold = Hex("FFC800");
-const Color Blue = Hex("2B7BFF");
+const Color Cyan = Color::FromBytes(Palette::Cyan);
+const Color Magenta = Color::FromBytes(Palette::Magenta);
+const Color Yellow = Color::FromBytes(Palette::Yellow);
+const Color Orange = Color::FromBytes(Palette::Orange);
+const Color Green = Color::FromBytes(Palette::Green);
+const Color Purple = Color::FromBytes(Palette::Purple);
+const Color Red = Color::FromBytes(Palette::Red);
+const Color Steel = Color::FromBytes(Palette::Steel);
+const Color Gold = Color::FromBytes(Palette::Gold);
+const Color Blue = Color::FromBytes(Palette::Blue);
 const Color Muted = Hex("7C8AB8");
 
 SdfFont* Font() {

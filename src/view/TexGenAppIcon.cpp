@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "levels/LevelGen.h"
+#include "shared/Palette.h"
 #include "view/TexGen.h"
-#include "view/battle/BattleView.h"
 
 namespace lumo::TexGen {
 
@@ -15,7 +15,7 @@ namespace {
 constexpr Color Night{0.015f, 0.02f, 0.06f, 1};
 constexpr Color Dusk{0.20f, 0.035f, 0.19f, 1};
 constexpr Color Hot{0.85f, 1.0f, 1.0f, 1};
-Color Tint(uint8_t tint) { return Color::FromBytes(BattleView::Palette()[tint]); }
+Color Tint(uint8_t tint) { return Color::FromBytes(Palette::Tints[tint]); }
 
 constexpr int WallColumns = 4;
 constexpr int WallRows = 3;

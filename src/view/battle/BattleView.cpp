@@ -14,6 +14,7 @@
 #include "engine/gfx/Texture.h"
 #include "engine/core/Time.h"
 #include "shared/MathUtil.h"
+#include "shared/Palette.h"
 #include "view/PostFx.h"
 #include "view/Sfx.h"
 #include "view/TexGen.h"
@@ -39,22 +40,7 @@ const std::string PropFrozen = "_Frozen", PropT = "_T", PropBossRows = "_BossRow
 
 }  // namespace
 
-const std::array<Color32, 11>& BattleView::Palette() {
-    static const std::array<Color32, 11> p{{
-        {0, 229, 255, 255},    // cyan
-        {57, 255, 20, 255},    // green
-        {255, 230, 0, 255},    // yellow
-        {255, 122, 0, 255},    // orange
-        {255, 43, 214, 255},   // magenta
-        {157, 75, 255, 255},   // purple
-        {255, 34, 68, 255},    // red
-        {184, 196, 216, 255},  // steel
-        {255, 200, 0, 255},    // gold
-        {43, 123, 255, 255},   // blue
-        {0, 255, 190, 255},    // mint
-    }};
-    return p;
-}
+const std::array<Color32, 11>& BattleView::Palette() { return lumo::Palette::Tints; }
 
 const std::array<Color, 20>& BattleView::ChapterLight() {
     static const std::array<Color, 20> l{{
