@@ -73,7 +73,7 @@ Vec2 Pick(const Battle& b, float t) {
             break;
         }
     }
-    const Vec2 wallAim{18 + 1.6f * Sin(7 * t), u};
+    const Vec2 wallAim{Balance::PlayerX + 1.6f * Sin(7 * t), u};
     if (wall && v < 14) return wallAim;
 
     if (b.boss.bossHover && !b.bossDying) {
@@ -128,7 +128,7 @@ Vec2 Pick(const Battle& b, float t) {
     }
 
     if (!wall || v >= 40) {
-        const float x = 18 + 16 * Sin(1.7f * t);
+        const float x = Balance::PlayerX + 16 * Sin(1.7f * t);
         const int xc = static_cast<int>(x);
         for (int r = std::max(0, b.RowAt(8.6f)); r <= last; r++) {
             // x, x-1, x+1, x-2, x+2, ...: 36 tests, nearest columns first.

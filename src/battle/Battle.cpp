@@ -116,7 +116,7 @@ void Battle::Update(float dt) {
     deflectFx = false;
     if (overdrive > 0) {
         overdrive -= dt;
-        if (overdrive <= 0) BattleRules::Emit(*this, FxType::OverdriveOff, 18, 2.6f);
+        if (overdrive <= 0) BattleRules::Emit(*this, FxType::OverdriveOff, Balance::PlayerX, 2.6f);
     }
 
     for (int k = static_cast<int>(hot.size()) - 1; k >= 0; k--) {
@@ -177,7 +177,7 @@ void BattleRules::Scroll(Battle& b, float dt) {
         if (b.GridY0() + b.L.bossRow <= b.boss.hoverY) {
             b.boss.bossHover = true;
             BossArrive(b);
-            Emit(b, FxType::BossArrive, 18, b.GridY0() + b.L.bossRow + b.L.bossH / 2.0f, 6);
+            Emit(b, FxType::BossArrive, Balance::PlayerX, b.GridY0() + b.L.bossRow + b.L.bossH / 2.0f, 6);
             BossVertical(b, dt);
             return;
         }
@@ -189,14 +189,14 @@ void BattleRules::CheckEnd(Battle& b, float dt) {
     if (b.carry.shield <= 0) {
         b.state = BattleState::Lost;
         b.carry.shield = 0;
-        Emit(b, FxType::Death, 18, 4.6f, 6);
+        Emit(b, FxType::Death, Balance::PlayerX, 4.6f, 6);
         return;
     }
     if (b.bossDying) {
         b.endTimer -= dt;
         if (b.endTimer <= 0) {
             b.state = BattleState::Won;
-            Emit(b, FxType::Win, 18, b.ViewTop / 2);
+            Emit(b, FxType::Win, Balance::PlayerX, b.ViewTop / 2);
         }
     }
 }
@@ -261,7 +261,7 @@ Mod Battle::Mods() const {
 bool Battle::Has(Mod m) const { return lumo::Has(Mods(), m); }
 
 Vec2 Battle::BossCentre() const {
-    return {18 + boss.bossApplied + boss.bossShift, GridY0() + L.bossRow + L.bossH / 2.0f};
+    return {Balance::PlayerX + boss.bossApplied + boss.bossShift, GridY0() + L.bossRow + L.bossH / 2.0f};
 }
 
 float Battle::BossHpFrac() const {

@@ -121,8 +121,8 @@ public:
         const int i = static_cast<int>(v);
         return v < static_cast<float>(i) ? i - 1 : i;
     }
-    Vec2 Gun() const { return {18, 7}; }
-    Vec2 PlayerCentre() const { return {18, 5.1f}; }
+    Vec2 Gun() const { return {Balance::PlayerX, 7}; }
+    Vec2 PlayerCentre() const { return {Balance::PlayerX, 5.1f}; }
     Vec2 AimDir() const;
     float BarrelWidth() const;
     float MuzzleDist() const;

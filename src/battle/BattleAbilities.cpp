@@ -11,7 +11,7 @@ bool Battle::TryOverdrive() {
     overdrive = Balance::OverdriveTime + perks->overdriveAdd;
     carry.charge = 0;
     readyAnnounced = false;
-    BattleRules::Emit(*this, FxType::OverdriveOn, 18, 4.6f);
+    BattleRules::Emit(*this, FxType::OverdriveOn, Balance::PlayerX, 4.6f);
     return true;
 }
 
@@ -27,12 +27,12 @@ void Battle::UseEmp() {
             BattleRules::KillSpike(*this, i);
         }
     }
-    BattleRules::Emit(*this, FxType::Shock, 18, 4.6f, 0, Balance::EmpReach);
+    BattleRules::Emit(*this, FxType::Shock, Balance::PlayerX, 4.6f, 0, Balance::EmpReach);
 }
 
 void Battle::UseFreeze() {
     freeze = Balance::FreezeTime;  // restarts, never adds up
-    BattleRules::Emit(*this, FxType::Freeze, 18, 39);
+    BattleRules::Emit(*this, FxType::Freeze, Balance::PlayerX, 39);
 }
 
 void Battle::UseOrbital() {

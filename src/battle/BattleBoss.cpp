@@ -227,8 +227,8 @@ bool BattleRules::BossVertical(Battle& b, float dt) {
     } else if (b.freeze <= 0) {
         b.scroll += 9 * dt;
         if (y <= 10.1f) {
-            Hurt(b, Balance::SlamDamage, 18, 10.1f, Battle::HurtOther);
-            Emit(b, FxType::Shock, 18, 4.6f, 6, 22);
+            Hurt(b, Balance::SlamDamage, Balance::PlayerX, 10.1f, Battle::HurtOther);
+            Emit(b, FxType::Shock, Balance::PlayerX, 4.6f, 6, 22);
             b.boss.slamState = 2;
         }
     }

@@ -9,7 +9,7 @@ namespace lumo {
 
 float BattleDriver::Eased(float from, float to, float k, float dt) {
     const float keep = static_cast<float>(std::exp(static_cast<double>(-k * dt)));
-    return from + (to - from) * Clamp01(1 - keep);
+    return Lerp(from, to, 1 - keep);
 }
 
 void BattleDriver::EaseAim(float dt) {

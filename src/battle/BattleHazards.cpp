@@ -195,7 +195,7 @@ void BattleRules::StepSpikes(Battle& b, float dt) {
             b.pools.spikes.erase(b.pools.spikes.begin() + i);
             if (!b.bossDying) {
                 Emit(b, FxType::ChargeFire, orb.x, orb.y, 2);
-                Hurt(b, orb.dmg, 18, 7.6f, Battle::HurtOther);
+                Hurt(b, orb.dmg, Balance::PlayerX, 7.6f, Battle::HurtOther);
             }
             continue;
         }
@@ -229,15 +229,15 @@ void BattleRules::StepSpikes(Battle& b, float dt) {
         // Funnel into a cone above the gun, so every shard not shot down ends on the turret.
         if (s.x > 0 && s.x < Balance::Cols) {
             const float allowed = Balance::ShardCone * std::max(0.0f, s.y - 7);
-            const float dx = s.x - 18;
+            const float dx = s.x - Balance::PlayerX;
             if (std::fabs(dx) > allowed) {
                 const float side = dx > 0 ? 1.0f : -1.0f;
-                s.x = 18 + side * allowed;
+                s.x = Balance::PlayerX + side * allowed;
                 if (s.vx * side > 0) s.vx = -0.3f * s.vx;
             }
         }
 
-        if (s.y > 1.6f && s.y < 7.6f && std::fabs(s.x - 18) < s.r / 2 + 1.9f) {
+        if (s.y > 1.6f && s.y < 7.6f && std::fabs(s.x - Balance::PlayerX) < s.r / 2 + 1.9f) {
             const Spike hit = s;
             b.pools.spikes.erase(b.pools.spikes.begin() + i);
             Hurt(b, hit.dmg, hit.x, hit.y, Battle::HurtShard);
@@ -333,7 +333,7 @@ void BattleRules::PlayerCollision(Battle& b, float dt) {
             }
         }
     }
-    if (sum > 0) Hurt(b, sum, 18, 7.6f, Battle::HurtWall);
+    if (sum > 0) Hurt(b, sum, Balance::PlayerX, 7.6f, Battle::HurtWall);
 }
 
 }  // namespace lumo

@@ -179,7 +179,7 @@ void BattleRules::Missiles(Battle& b, float dt) {
         float e = 0.6f + 0.6f * u;
         if (i % 2 == 0) e = -e;
         Missile ms;
-        ms.x = 18 + 1.2f * e;
+        ms.x = Balance::PlayerX + 1.2f * e;
         ms.y = 7;
         ms.vx = 16 * e;
         ms.vy = 9;
@@ -187,7 +187,7 @@ void BattleRules::Missiles(Battle& b, float dt) {
         ms.tc = tc;
         ms.tr = tr;
         b.pools.missiles.push_back(ms);
-        Emit(b, FxType::MissileLaunch, 18, 7, 3);
+        Emit(b, FxType::MissileLaunch, Balance::PlayerX, 7, 3);
     }
 }
 

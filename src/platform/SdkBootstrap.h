@@ -48,7 +48,6 @@ public:
 
     AppRoot& Root() const { return *root; }
     bool SdkRunning() const { return sdkRunning; }
-    int Attempt() const { return attempt; }
 
     // Destroys the instance and clears the static state and events.
     static void Stop();

@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/SafeArea.h"
 #include "shared/Log.h"
+#include "shared/MathUtil.h"
 #include "shared/Palette.h"
 #include "ui/PressFeedback.h"
 
@@ -100,7 +101,7 @@ Color A(Color c, float a) {
 }
 
 Color Towards(Color c, Color d, float t, bool withAlpha) {
-    auto mix = [t](float a, float b) { return a + (b - a) * t; };
+    auto mix = [t](float a, float b) { return Lerp(a, b, t); };
     return {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), withAlpha ? mix(c.a, d.a) : c.a};
 }
 

@@ -47,7 +47,7 @@ constexpr float SizeBody = 54;
 // "#" + six hex digits (the '#' is optional); anything else gives transparent black.
 Color Hex(std::string_view hex);
 Color A(Color c, float a);
-// c moved t of the way towards d (red, green, blue; alpha too when withAlpha).
+// c moved t (0 to 1) of the way towards d (red, green, blue; alpha too when withAlpha).
 Color Towards(Color c, Color d, float t, bool withAlpha = false);
 
 extern const Color Bg, Panel, Cyan, Magenta, Yellow, Orange, Green, Purple, Red, Steel, Gold, Blue, Muted;

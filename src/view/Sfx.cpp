@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "shared/Log.h"
+#include "shared/MathUtil.h"
 #include "view/SfxState.h"
 
 namespace lumo::Sfx {
@@ -122,7 +123,7 @@ void MusicPitch(float p) {
     AudioSource* m = S().music;
     if (!m) return;
     const float pitch = m->Pitch();
-    m->SetPitch(pitch + (p - pitch) * 0.1f);
+    m->SetPitch(Lerp(pitch, p, 0.1f));
 }
 
 void Apply() {

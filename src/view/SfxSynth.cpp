@@ -45,7 +45,7 @@ std::vector<float> Tone(float dur, float f0, float f1, float vol, float noise, i
     Phase phase;
     for (int i = 0; i < n; i++) {
         const float d = static_cast<float>(i) / static_cast<float>(n);
-        phase.Advance(f0 + (f1 - f0) * Clamp01(d));
+        phase.Advance(Lerp(f0, f1, d));
         const float w = Wave(shape, phase.Fraction());
         const float r = Draw(rng);
         const float env = Sq(1.0f - d) * std::min(static_cast<float>(i) / 80.0f, 1.0f);

@@ -50,7 +50,8 @@ std::string Owned(int count);
 std::string Switch(bool on);
 
 // "SIGNED IN AS " + the upper-cased name, "PLAYER" for a blank name or one the font cannot draw,
-// "NOT SIGNED IN" without an account. Only ASCII letters change case, as on every device.
+// "NOT SIGNED IN" without an account. Letters of the scripts the display font carries (Latin,
+// Greek, Cyrillic) change case the same on every device; other characters are kept.
 std::string AccountLine(bool ready, const std::string& displayName,
                         const std::function<bool(const std::string&)>& fontCanDraw);
 std::string Footer(const std::string& version);

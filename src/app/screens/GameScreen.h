@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/App.h"
 #include "app/screens/Hud.h"
 #include "battle/Battle.h"
 #include "battle/Chip.h"
@@ -39,7 +40,7 @@ public:
     int Level() const { return level; }
     int Wave() const { return wave; }
     int RunSeed() const { return runSeed; }
-    bool Endless() const { return level > 100; }
+    bool Endless() const { return level >= App::EndlessLevel; }
     // "SECTOR 07", "BOSS 10", or "WAVE 03" in endless mode.
     std::string Label() const;
 

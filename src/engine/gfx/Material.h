@@ -32,7 +32,6 @@ public:
 
     void SetMainTexture(TextureBase* t) { SetTexture("_MainTex", t); }
     TextureBase* MainTexture() const { return GetTexture("_MainTex"); }
-    void SetMainColor(Color c) { SetColor("_Color", c); }
 
     enum class PropKind { Float, Vector, Texture };
     struct Property {

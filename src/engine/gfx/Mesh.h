@@ -32,8 +32,6 @@ public:
     void SetTriangles(std::span<const uint32_t> indices);
     void SetBounds(const Bounds& b) { bounds = b; }
     void RecalculateBounds();
-    // Flat 2D meshes face the camera; kept for callers that expect the call.
-    void RecalculateNormals() {}
 
     std::span<const Vec3> Vertices() const { return vertices; }
     std::span<const Color32> Colors() const { return colors; }

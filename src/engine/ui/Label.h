@@ -53,7 +53,6 @@ public:
     // when wordWrap is on), at fontSize, margins included.
     Vec2 PreferredSize(float widthLimit = TextLayout::Unlimited);
     float PreferredWidth() { return PreferredSize().x; }
-    float PreferredHeight(float width) { return PreferredSize(width).y; }
 
 protected:
     void Build(UiMesh& out, const lumo::Rect& rect) override;

@@ -22,8 +22,6 @@ public:
     void Update() override;
 
     static PointerRouter* Current();
-    // The object pressed by the active pointer, or null.
-    Node* Pressed() const { return pressTarget; }
     // Routes one pointer event now (Update does this for the frame's Input events).
     void Process(const PointerEvent& e);
     // Drops every reference to n (its pointer target is going away).

@@ -41,7 +41,6 @@ public:
 
     // Marks this subtree for a new layout (the setters call it; so does re-parenting code).
     void MarkDirty();
-    bool IsDirty() const { return dirty; }
     // Recomputes this rect from parentRect (the parent's rect in its own pivot space) and writes
     // localPosition; children follow. Called by the canvas; cheap when nothing is dirty.
     void Layout(const Rect& parentRect, bool force);
