@@ -54,14 +54,6 @@ namespace lumo {
 
 namespace {
 
-// Packaged files read on a worker thread; the root answers them from its frame, so a caller is
-// never called back from inside its own request.
-struct PendingFile {
-    std::shared_ptr<TextRequest> request;
-    std::function<void(const TarvoSDK::AppRoot::FileAnswer&)> done;
-};
-std::vector<PendingFile> pendingFiles;
-
 // The running services, owned by the root's static side: the root object itself goes with the
 // scene, which may happen before Shutdown (a host tears its scene down before its context).
 Lifetime lifetime;
@@ -303,7 +295,6 @@ void App::Shutdown() {
     // a cold start would. Host classes registered with the interop seam stay.
     lifetime.Stop();
     I = nullptr;
-    pendingFiles.clear();
 }
 
 }  // namespace lumo

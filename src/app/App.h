@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@ class BattleView;
 class Camera;
 class Node;
 class RectTransform;
+class TextRequest;
 
 // The one root of the running game: builds what lives as long as the application (camera with
 // post-processing, canvas with a screen layer and a modal layer above it, save, audio, the battle
@@ -106,7 +108,15 @@ private:
     void AnswerFiles();
     void Timed(const char* what, const std::function<void()>& step);
     RectTransform* NewScreenRect(const char* name);
+    // Packaged files read on a worker thread; the root answers them from its frame, so a caller is
+    // never called back from inside its own request. Unanswered ones go with the root.
+    struct PendingFile {
+        std::shared_ptr<TextRequest> request;
+        std::function<void(const FileAnswer&)> done;
+    };
+
     Options options;
+    std::vector<PendingFile> pendingFiles;
     std::vector<std::pair<const char*, double>> startup;
     // Frame in which another component already consumed the back key (the gift-code panel).
     int64_t backHandledFrame = -1;
