@@ -37,13 +37,14 @@ fuzz:
 	@$(MAKE) --no-print-directory build PRESET=fuzz
 
 # The browser build (emscripten; not needed by anything above): the native build renders the font
-# atlas the page ships (build/release/font-atlas/), then emcmake builds build/web/ (index.html,
-# .js, .wasm, .data).
+# atlas the page ships (build/release/font-atlas/) and lumo-assets draws its icons, then emcmake
+# builds build/web/ (index.html, .js, .wasm, .data, the manifest, the icons and sw.js, the worker
+# that keeps them offline).
 WEB_PORT ?= 8080
 web:
 	@LUMO_WEB=1 scripts/install-deps >&2
 	@$(MAKE) --no-print-directory configure PRESET=release WERROR=$(WERROR) >&2
-	@cmake --build --preset release -j $(JOBS) --target lumo_font_atlas >&2
+	@cmake --build --preset release -j $(JOBS) --target lumo_font_atlas lumo-assets >&2
 	@NODE_PATH=/usr/share/nodejs cmake --preset web -DLUMO_WERROR=$(WERROR) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) >&2
 	@ls -l build/web >&2
@@ -55,8 +56,10 @@ web-serve: web
 	@echo "serving build/web on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl-C stops)" >&2
 	@python3 -m http.server $(WEB_PORT) --bind $(WEB_BIND) --directory build/web
 
-# Headless Chromium plays the page by touch and checks the save survives a reload; screenshots
-# go to WEB_SHOTS.
+# Headless Chromium plays the page by touch and checks the save survives a reload, that the
+# browser would install it, that it plays offline from its worker, that a new version is offered
+# on the home screen and taken with the save intact, and the screen wake lock; screenshots, the
+# icon sheet and the download sizes go to WEB_SHOTS.
 WEB_SHOTS ?= build/web-shots
 web-test: web
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error >&2

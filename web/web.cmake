@@ -1,12 +1,13 @@
 # The browser build (emscripten, WebGL 2, single-threaded): the page in build/web/. Included by
 # src/CMakeLists.txt under emcmake, after the layers it links.
-set(LUMO_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the page is written")
+set(LUMO_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the published page is written")
+set(LUMO_WEB_PAGE ${CMAKE_BINARY_DIR}/page)
 
 add_executable(lumoveldrix main/web_main.cpp)
 add_dependencies(lumoveldrix lumo_assets)
 target_link_libraries(lumoveldrix PRIVATE lumo_driver lumo_platform_desktop lumo_host_web)
 set_target_properties(lumoveldrix PROPERTIES OUTPUT_NAME index SUFFIX ".html"
-                      RUNTIME_OUTPUT_DIRECTORY ${LUMO_WEB_OUT})
+                      RUNTIME_OUTPUT_DIRECTORY ${LUMO_WEB_PAGE})
 set(shell ${CMAKE_SOURCE_DIR}/web/shell.html)
 set_property(TARGET lumoveldrix APPEND PROPERTY LINK_DEPENDS ${shell} ${LUMO_ASSETS_STAMP})
 target_link_options(lumoveldrix PRIVATE
@@ -16,3 +17,5 @@ target_link_options(lumoveldrix PRIVATE
   -sENVIRONMENT=web -sMINIFY_HTML=0
   "--shell-file=${shell}"
   "--preload-file=${LUMO_ASSETS_STAGE}@/assets")
+
+include(${CMAKE_SOURCE_DIR}/web/pwa.cmake)

@@ -7,6 +7,10 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/screens/GameScreen.h"
+#include "app/screens/HomeScreen.h"
+#include "battle/Battle.h"
+#include "engine/core/GameClock.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -17,6 +21,7 @@
 #include "platform/TarvoSdkBridge.h"
 #include "platform/desktop/DesktopHost.h"
 #include "shared/Storage.h"
+#include "ui/Modal.h"
 
 namespace {
 
@@ -52,6 +57,22 @@ std::optional<lumo::Vec2> Locate(const std::string& name) {
     return std::nullopt;
 }
 
+// What the page does around the game hangs on two facts, told whenever they change: the home
+// screen with no dialog over it (the only place to offer an update) and a battle in play (the
+// screen stays awake).
+void TellPageWhatRuns() {
+    static int home = -1, battle = -1;
+    const lumo::App* app = lumo::App::I;
+    const auto* game = app ? dynamic_cast<const lumo::GameScreen*>(app->Current) : nullptr;
+    const int atHome = app && dynamic_cast<const lumo::HomeScreen*>(app->Current) && !lumo::Modal::Top();
+    const int playing = game && game->B && !game->ended && game->B->state == lumo::BattleState::Playing &&
+                        !lumo::GameClock::Paused();
+    if (atHome != home) lumo::WebHost::TellPage(std::string("home=") + (atHome ? "1" : "0"));
+    if (playing != battle) lumo::WebHost::TellPage(std::string("battle=") + (playing ? "1" : "0"));
+    home = atHome;
+    battle = playing;
+}
+
 }  // namespace
 
 int main() {
@@ -72,7 +93,9 @@ int main() {
     lumo::DesktopSdk::DesktopHost::Register(lumo::TarvoSDK::TarvoSdkBridge::BridgeClassName);
     lumo::App::Options app;
     app.autoAim = autoAim;
-    return lumo::WebHost::Run({}, [level, app] {
+    lumo::WebHost::Config page;
+    page.afterFrame = TellPageWhatRuns;
+    return lumo::WebHost::Run(page, [level, app] {
         lumo::App::Launch(app);
         if (level > 0) lumo::App::I->StartLevel(level);
     });

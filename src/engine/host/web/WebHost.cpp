@@ -55,7 +55,7 @@ State& S() {
 EM_JS(void, ShowNoWebGl2, (), {
     if (typeof Module.onNoWebGl2 === 'function') Module.onNoWebGl2();
 });
-EM_JS(void, TellPage, (const char* what), {
+EM_JS(void, JsTellPage, (const char* what), {
     if (typeof Module.onHostEvent === 'function') Module.onHostEvent(UTF8ToString(what));
 });
 
@@ -281,6 +281,7 @@ EM_BOOL Frame(double nowMs, void*) {
     ++s.frames;
     if (s.frames == 1) TellPage("first-frame");
     if (s.config.onFrameRendered) s.config.onFrameRendered(s.frames);
+    if (s.config.afterFrame) s.config.afterFrame();
     if (Application::QuitRequested()) {
         Stop();
         return EM_FALSE;
@@ -320,6 +321,8 @@ std::string PageParameter(const std::string& name) {
     std::free(v);
     return out;
 }
+
+void TellPage(const std::string& what) { JsTellPage(what.c_str()); }
 
 void RunOverFrames(std::function<bool()> step) {
     if (step) S().work.push_back(std::move(step));

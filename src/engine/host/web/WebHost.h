@@ -17,6 +17,8 @@ struct Config {
     std::string canvas = "#canvas";  // CSS selector of the canvas
     // Called after each frame is rendered (1 = first frame).
     std::function<void(int frame)> onFrameRendered;
+    // Called after each frame without asking for a redraw: reads the game's state for the page.
+    std::function<void()> afterFrame;
 };
 
 // Starts the host and returns at once (the browser owns the loop): mounts the save folder,
@@ -33,6 +35,9 @@ void RunOverFrames(std::function<bool()> step);
 // up, as the cameras see it), for the browser test to tap it as a player would:
 // Module.lumoLocate(name) answers [x, y] in CSS pixels of the canvas, or null.
 void SetLocator(std::function<std::optional<Vec2>(const std::string& name)> locate);
+
+// Tells the page something (Module.onHostEvent(what)); the page's own script decides what to do.
+void TellPage(const std::string& what);
 
 // A parameter of the page's address ("?level=3" -> "3"); empty when absent.
 std::string PageParameter(const std::string& name);

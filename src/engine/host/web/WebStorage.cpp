@@ -8,8 +8,8 @@
 namespace lumo::WebStorage {
 namespace {
 
-// The page can watch Module.lumoSave (ready, syncing, synced, failed) to know when a save is
-// on the disk, as the browser test does before it reloads.
+// The page can watch Module.lumoSave (ready, syncing, synced, failed, persist) to know when a
+// save is on the disk, as the browser test does before it reloads.
 EM_JS(void, JsMount, (const char* folder), {
     var dir = UTF8ToString(folder);
     var s = Module.lumoSave = {ready: false, usable: false, queued: false, syncing: false, again: false, synced: 0, failed: 0};
@@ -36,6 +36,15 @@ EM_JS(int, JsSynced, (), { return Module.lumoSave ? Module.lumoSave.synced : 0; 
 EM_JS(void, JsSync, (), {
     var s = Module.lumoSave;
     if (!s || !s.usable || s.queued) return;
+    // Once something is saved, the browser is asked not to evict it under storage pressure. It
+    // may say no (or ask the player); either way the game goes on without a word.
+    var persist = function() {
+        var storage = navigator.storage;
+        if (!storage || !storage.persist) return;
+        s.persist = 'asking';
+        storage.persisted().then(function(kept) { return kept || storage.persist(); })
+            .then(function(kept) { s.persist = kept ? 'granted' : 'refused'; }, function() { s.persist = 'refused'; });
+    };
     s.queued = true;
     Promise.resolve().then(function() {
         s.queued = false;
@@ -50,6 +59,7 @@ EM_JS(void, JsSync, (), {
                 console.warn('[Save] the browser storage refused a sync: ' + err);
             } else {
                 s.synced++;
+                if (s.synced === 1) persist();
             }
             if (s.again) {
                 s.again = false;
