@@ -65,8 +65,7 @@ void TellPageWhatRuns() {
     const lumo::App* app = lumo::App::I;
     const auto* game = app ? dynamic_cast<const lumo::GameScreen*>(app->Current) : nullptr;
     const int atHome = app && dynamic_cast<const lumo::HomeScreen*>(app->Current) && !lumo::Modal::Top();
-    const int playing = game && game->B && !game->ended && game->B->state == lumo::BattleState::Playing &&
-                        !lumo::GameClock::Paused();
+    const int playing = game && game->B() && game->B()->state == lumo::BattleState::Playing && !lumo::GameClock::Paused();
     if (atHome != home) lumo::WebHost::TellPage(std::string("home=") + (atHome ? "1" : "0"));
     if (playing != battle) lumo::WebHost::TellPage(std::string("battle=") + (playing ? "1" : "0"));
     home = atHome;
