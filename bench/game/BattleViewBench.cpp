@@ -19,6 +19,20 @@
 #include "view/battle/BattleView.h"
 
 namespace lumo {
+
+// Keeps both of the view's particle pools full (the view lets this in to its private pools).
+struct BattleViewLoad {
+    static void FillPools(BattleView& view) {
+        for (Particles* p : {&view.debris, &view.sparks}) {
+            for (int i = p->Count(); i < p->Capacity(); i++) {
+                const float x = static_cast<float>(i % 36), y = 10 + static_cast<float>(i % 61);
+                p->Emit({x, y}, {3, 5}, 0.5f + static_cast<float>(i % 7) * 0.1f, 0.6f, {255, 180, 90, 255}, 10, 1,
+                        p == &view.debris ? 4.0f : 0.0f);
+            }
+        }
+    }
+};
+
 namespace {
 
 constexpr float Frame = 1 / 60.0f;
@@ -28,12 +42,7 @@ constexpr float Frame = 1 / 60.0f;
 void LoadView(MaxLoad& m, BattleView& view) {
     m.Load();
     m.b.cd.laserTime = 1;
-    for (Particles* p : {&view.debris, &view.sparks}) {
-        for (int i = p->Count(); i < p->Capacity(); i++) {
-            const float x = static_cast<float>(i % 36), y = 10 + static_cast<float>(i % 61);
-            p->Emit({x, y}, {3, 5}, 0.5f + static_cast<float>(i % 7) * 0.1f, 0.6f, {255, 180, 90, 255}, 10, 1, p == &view.debris ? 4.0f : 0.0f);
-        }
-    }
+    BattleViewLoad::FillPools(view);
 }
 
 void ResetServices() {
@@ -82,7 +91,7 @@ void BM_BattleViewFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
     state.counters["quads"] = view->Quads();
-    state.counters["particles"] = view->debris.Count() + view->sparks.Count();
+    state.counters["particles"] = view->Inspect().debris.Count() + view->Inspect().sparks.Count();
     view->End();
     ResetServices();
 }

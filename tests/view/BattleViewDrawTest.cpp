@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "BattleViewFixture.h"
@@ -65,7 +66,7 @@ protected:
         BattleViewTest::SetUp();
         Start(TestGrid());
     }
-    Color32 Px(int c, int r) const { return view->px[static_cast<size_t>(LevelData::Index(c, r))]; }
+    Color32 Px(int c, int r) const { return view->Inspect().px[static_cast<size_t>(LevelData::Index(c, r))]; }
 };
 
 // The wall shader runs only over runs of occupied cells; a boss row's runs slide with the boss
@@ -77,7 +78,7 @@ TEST_F(GridTest, RunsCoverExactlyTheOccupiedCells) {
     struct Run { int row; float x0, x1; };
     const Run runs[] = {{0, 0, 3},  {0, 30, 32}, {1, 1, 5},     {1, 7, 10},     {1, 11, 15},
                         {1, 20, 25}, {2, 0.5f, 1.5f}, {2, 10.5f, 12.5f}, {3, 10.5f, 12.5f}};
-    const QuadBatch& g = *view->grid;
+    const QuadBatch& g = view->Inspect().grid;
     ASSERT_EQ(g.quads, static_cast<int>(std::size(runs)));
     const float y0 = battle->GridY0();
     for (size_t k = 0; k < std::size(runs); k++) {
@@ -148,16 +149,17 @@ TEST(BattleViewColours, TintClampsAndMixWhitens) {
 TEST_F(BattleViewTest, JaggedSegmentsEndExactlyAtTheTarget) {
     struct Case { float length; int pieces; };
     const Case cases[] = {{1, 2}, {0, 2}, {20, 9}, {100, 14}};
+    const QuadBatch& beams = view->Inspect().beams;
     for (const Case& c : cases) {
-        view->beams->Clear();
+        const int before = beams.quads;
         const Vec2 a{3, 4}, b{3 + c.length * 0.6f, 4 + c.length * 0.8f};
         view->Jagged(a, b, 1.5f, {1, 2, 3, 255}, 0.55f, {4, 5, 6, 255});
         if (c.length == 0) {
-            EXPECT_EQ(view->beams->quads, 0) << "a bolt of no length draws nothing";
+            EXPECT_EQ(beams.quads, before) << "a bolt of no length draws nothing";
             continue;
         }
-        ASSERT_EQ(view->beams->quads, 2 * c.pieces) << c.length;
-        const auto last = QuadAt(*view->beams, 2 * c.pieces - 1);
+        ASSERT_EQ(beams.quads - before, 2 * c.pieces) << c.length;
+        const auto last = QuadAt(beams, beams.quads - 1);
         const Vec2 end = last.center + last.right;
         EXPECT_NEAR(end.x, b.x, 1e-4f);
         EXPECT_NEAR(end.y, b.y, 1e-4f);
@@ -178,7 +180,7 @@ TEST_F(DrawTest, AVerticalLaserReachesTheTopOfTheView) {
     ASSERT_EQ(battle->LaserBeams(), 1);
     Draw();
     const Vec2 s = battle->Gun() + Vec2{0, 1} * battle->MuzzleDist();
-    const auto beam = QuadAt(*view->beams, 0);
+    const auto beam = QuadAt(view->Inspect().beams, 0);
     EXPECT_NEAR(2 * beam.right.Magnitude(), view->ViewHeight + 2 - s.y, 1e-3f);
     EXPECT_NEAR(beam.center.x, 18, 1e-5f);
 }
@@ -193,7 +195,7 @@ TEST_F(DrawTest, ChargeOrbRingClosesAsItWindsUp) {
         orb.delay = c.delay;
         battle->pools.spikes.push_back(orb);
         Draw();
-        EXPECT_NEAR(QuadAt(*view->rings, 0).right.x, c.half, 1e-5f) << "delay " << c.delay;
+        EXPECT_NEAR(QuadAt(view->Inspect().rings, 0).right.x, c.half, 1e-5f) << "delay " << c.delay;
     }
 }
 
@@ -204,26 +206,26 @@ TEST_F(DrawTest, AStillShardPointsDown) {
     s.r = 1;
     battle->pools.spikes.push_back(s);
     Draw();
-    const auto trail = QuadAt(*view->bullets, 0);
+    const auto trail = QuadAt(view->Inspect().bullets, 0);
     EXPECT_NEAR(trail.center.y, 40 + 1.8f, 1e-5f) << "its trail above it";
     EXPECT_NEAR(trail.up.y, -2.4f, 1e-5f);
-    const auto diamond = QuadAt(*view->squares, 0);
+    const auto diamond = QuadAt(view->Inspect().squares, 0);
     EXPECT_NEAR((diamond.right + diamond.up).y, -1.5f, 1e-5f) << "the long axis of the rhombus points down";
 }
 
 TEST_F(DrawTest, AOnePointBoltDrawsNothing) {
     Draw();
-    const int beams = view->beams->quads, glows = view->glow->quads;
+    const int beams = view->Inspect().beams.quads, glows = view->Inspect().glow.quads;
     Bolt bolt;
     bolt.pts = {{18, 7}};
     battle->pools.bolts.push_back(bolt);
     Draw();
-    EXPECT_EQ(view->beams->quads, beams);
-    EXPECT_EQ(view->glow->quads, glows);
+    EXPECT_EQ(view->Inspect().beams.quads, beams);
+    EXPECT_EQ(view->Inspect().glow.quads, glows);
     battle->pools.bolts.back().pts.push_back({18, 2});  // a cell centre, grid-relative
     Draw();
-    EXPECT_GE(view->beams->quads, beams + 4);
-    EXPECT_EQ(view->glow->quads, glows + 1);
+    EXPECT_GE(view->Inspect().beams.quads, beams + 4);
+    EXPECT_EQ(view->Inspect().glow.quads, glows + 1);
 }
 
 TEST_F(DrawTest, BarrelsGrowWithMultiAndOverdriveUpToEight) {
@@ -234,10 +236,10 @@ TEST_F(DrawTest, BarrelsGrowWithMultiAndOverdriveUpToEight) {
         battle->overdrive = c.od ? 5.0f : 0.0f;
         battle->carry.power[static_cast<size_t>(GateType::Pierce)] = 0;
         Draw();
-        const int without = view->beams->quads;
+        const int without = view->Inspect().beams.quads;
         battle->carry.power[static_cast<size_t>(GateType::Pierce)] = 1;
         Draw();
-        EXPECT_EQ(view->beams->quads - without, c.barrels) << "one pierce tip per barrel; multi " << c.multi;
+        EXPECT_EQ(view->Inspect().beams.quads - without, c.barrels) << "one pierce tip per barrel; multi " << c.multi;
     }
 }
 
@@ -248,8 +250,8 @@ TEST_F(DrawTest, AWingmanWithoutAimPointsUp) {
     Draw();
     const Vec2 q = battle->WingPos(0);
     bool found = false;
-    for (int k = 0; k < view->glow->quads; k++) {
-        const auto g = QuadAt(*view->glow, k);
+    for (int k = 0; k < view->Inspect().glow.quads; k++) {
+        const auto g = QuadAt(view->Inspect().glow, k);
         found |= std::abs(g.right.x - 0.55f) < 1e-5f && std::abs(g.center.x - q.x) < 1e-4f &&
                  std::abs(g.center.y - (q.y - 0.7f)) < 1e-4f;
     }
@@ -268,23 +270,23 @@ TEST_F(DrawTest, GateIconsAreReusedWhenAGateScrollsOff) {
     ASSERT_NE(next, nullptr);
     auto active = [&] {
         int n = 0;
-        for (SpriteRenderer* icon : view->gateIcons) n += icon->GetNode()->ActiveSelf();
+        for (SpriteRenderer* icon : view->Inspect().gateIcons) n += icon->GetNode()->ActiveSelf();
         return n;
     };
     // The lowest gate's centre 2 units above the bottom of the view: it has an icon.
     battle->scroll = battle->ViewTop + 1 - (2 - static_cast<float>(low->y) - static_cast<float>(low->h) / 2);
     Draw();
     const int shown = active();
-    const size_t made = view->gateIcons.size();
+    const size_t made = view->Inspect().gateIcons.size();
     ASSERT_GE(shown, 1);
     // Scrolled 7 units further it is more than 4 below the view: its sprite goes to the next gate.
     battle->scroll += 7;
     Draw();
-    EXPECT_EQ(view->gateIcons.size(), made) << "no new sprites";
+    EXPECT_EQ(view->Inspect().gateIcons.size(), made) << "no new sprites";
     EXPECT_LT(active(), shown + 1);
     bool lowShown = false;
     const float y0 = battle->GridY0();
-    for (SpriteRenderer* icon : view->gateIcons) {
+    for (SpriteRenderer* icon : view->Inspect().gateIcons) {
         if (!icon->GetNode()->ActiveSelf()) continue;
         lowShown |= std::abs(icon->GetNode()->localPosition.y - (y0 + low->y + low->h / 2.0f + 0.35f)) < 1e-3f;
     }
@@ -299,6 +301,9 @@ TEST_F(BattleViewTest, AZeroTimeFrameHandlesEventsAndRedrawsButDoesNotStep) {
     Time::SetTimeScale(0);
     const float time = battle->time, aim = battle->aim;
     view->AimTarget = {36, 10};
+    view->Flash({18, 40}, 1, 2, 1, {255, 255, 255, 255});
+    view->Handle(Event(FxType::Orbital, 9, 0));  // a pillar
+    const size_t pulsesBefore = view->Inspect().pulses.size();
     int heard = 0;
     view->OnFx = [&](const Fx&) { heard++; };
     battle->fx.push_back(Event(FxType::Coin, 18, 40));
@@ -308,21 +313,22 @@ TEST_F(BattleViewTest, AZeroTimeFrameHandlesEventsAndRedrawsButDoesNotStep) {
         if (battle->L.kind[static_cast<size_t>(LevelData::Index(c, row))] != CellKind::Empty) cell = LevelData::Index(c, row);
     ASSERT_GE(cell, 0);
     battle->L.kind[static_cast<size_t>(cell)] = CellKind::Empty;
-    view->pulses.clear();
-    view->Flash({18, 40}, 1, 2, 1, {255, 255, 255, 255});
-    view->pillars.push_back({9, 0, 1});
     Frame(0.1f);
     EXPECT_FLOAT_EQ(battle->time, time);
     EXPECT_FLOAT_EQ(battle->aim, aim);
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(battle->fx.empty());
-    EXPECT_EQ(view->px[static_cast<size_t>(cell)], (Color32{0, 0, 0, 0}));
-    ASSERT_EQ(view->pulses.size(), 1u);
-    EXPECT_FLOAT_EQ(view->pulses[0].t, 0.1f) << "pulses fade on unscaled time";
-    EXPECT_FLOAT_EQ(view->pillars[0].t, 0.1f);
-    const Vec2 spark = view->sparks.At(0).pos;
+    const BattleView::Stats s = view->Inspect();
+    EXPECT_EQ(s.px[static_cast<size_t>(cell)], (Color32{0, 0, 0, 0}));
+    EXPECT_LE(s.pulses.size(), pulsesBefore) << "a coin adds no pulse";
+    const auto flash = std::find_if(s.pulses.begin(), s.pulses.end(), [](const Pulse& p) { return p.dur == 1; });
+    ASSERT_NE(flash, s.pulses.end());
+    EXPECT_FLOAT_EQ(flash->t, 0.1f) << "pulses fade on unscaled time";
+    ASSERT_EQ(s.pillars.size(), 1u);
+    EXPECT_FLOAT_EQ(s.pillars[0].t, 0.1f);
+    const Vec2 spark = view->Inspect().sparks.At(0).pos;
     Frame(0.1f);
-    EXPECT_EQ(view->sparks.At(0).pos, spark) << "particles stand still";
+    EXPECT_EQ(view->Inspect().sparks.At(0).pos, spark) << "particles stand still";
 }
 
 TEST_F(BattleViewTest, DuringAHitStopTheBattleRunsAtFourPercent) {

@@ -11,11 +11,11 @@ TEST_F(BattleViewTest, HitsPastTheFortiethOfAFrameOnlyReachTheListener) {
     int heard = 0;
     view->OnFx = [&](const Fx&) { heard++; };
     for (int i = 0; i < 40; i++) view->Handle(Event(FxType::Hit));
-    EXPECT_EQ(view->sparks.Count(), 80) << "two sparks for each of the first forty";
+    EXPECT_EQ(view->Inspect().sparks.Count(), 80) << "two sparks for each of the first forty";
     EXPECT_EQ(PlayingVoices(), 1) << "the others fall inside the hit sound's minimum gap";
     Time::Advance(0.1f);  // past that gap: a 41st hit with effects would sound again
     view->Handle(Event(FxType::Hit));
-    EXPECT_EQ(view->sparks.Count(), 80);
+    EXPECT_EQ(view->Inspect().sparks.Count(), 80);
     EXPECT_EQ(PlayingVoices(), 1);
     EXPECT_EQ(heard, 41);
     Frame(1 / 60.0f);  // a new frame gives a new budget
@@ -29,10 +29,10 @@ TEST_F(BattleViewTest, DebrisBudgetThinsParticlesAndFlashesThenStops) {
     view->OnFx = [&](const Fx&) { heard++; };
     for (int i = 0; i < 111; i++) view->Handle(Event(FxType::Debris, 18, 40, 2));
     // Three particles each for the first 49 events, one each for the next 61, none for the 111th.
-    EXPECT_EQ(view->debris.Count(), 49 * 3 + 61);
-    EXPECT_EQ(view->pulses.size(), 29u) << "the extra flash only for the first 29";
+    EXPECT_EQ(view->Inspect().debris.Count(), 49 * 3 + 61);
+    EXPECT_EQ(view->Inspect().pulses.size(), 29u) << "the extra flash only for the first 29";
     EXPECT_EQ(heard, 111);
-    for (const Pulse& p : view->pulses) {
+    for (const Pulse& p : view->Inspect().pulses) {
         EXPECT_TRUE(p.locked);
         EXPECT_EQ(p.color.a, 150);
     }
@@ -72,13 +72,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, QuietTest,
 
 TEST_F(BattleViewTest, WingmanMuzzleFlashesWithoutSound) {
     view->Handle(Event(FxType::Muzzle, 11, 6, 0, -1));
-    EXPECT_FLOAT_EQ(view->wingFlash, 0.05f);
-    EXPECT_FLOAT_EQ(view->muzzle, 0);
-    EXPECT_FLOAT_EQ(view->recoil, 0);
+    EXPECT_FLOAT_EQ(view->Inspect().wingFlash, 0.05f);
+    EXPECT_FLOAT_EQ(view->Inspect().muzzle, 0);
+    EXPECT_FLOAT_EQ(view->Inspect().recoil, 0);
     EXPECT_EQ(PlayingVoices(), 0);
     view->Handle(Event(FxType::Muzzle, 18, 7, 0, 0));
-    EXPECT_FLOAT_EQ(view->muzzle, 0.05f);
-    EXPECT_FLOAT_EQ(view->recoil, 1);
+    EXPECT_FLOAT_EQ(view->Inspect().muzzle, 0.05f);
+    EXPECT_FLOAT_EQ(view->Inspect().recoil, 1);
     EXPECT_EQ(PlayingVoices(), 1);
 }
 
@@ -87,7 +87,7 @@ TEST_F(BattleViewTest, DeflectSoundKeepsItsOwnGapOnUnscaledTime) {
     Time::Advance(1);
     view->Handle(Event(FxType::Deflect));
     EXPECT_EQ(PlayingVoices(), 1);
-    EXPECT_FLOAT_EQ(view->deflectSound, 1.12f);
+    EXPECT_FLOAT_EQ(view->Inspect().deflectSound, 1.12f);
     // 0.11 s later the sound's own 0.1 s gap has passed, but the deflect gap has not.
     Time::Advance(0.11f);
     view->Handle(Event(FxType::Deflect));
@@ -95,18 +95,18 @@ TEST_F(BattleViewTest, DeflectSoundKeepsItsOwnGapOnUnscaledTime) {
     Time::Advance(0.02f);
     view->Handle(Event(FxType::Deflect));
     EXPECT_EQ(PlayingVoices(), 2);
-    EXPECT_EQ(view->sparks.Count(), 9) << "the flash and sparks come every time";
+    EXPECT_EQ(view->Inspect().sparks.Count(), 9) << "the flash and sparks come every time";
 }
 
 TEST_F(BattleViewTest, EggSparksTakeHueColoursRoundedToBytes) {
     view->Handle(Event(FxType::Egg, 18, 40));
-    ASSERT_EQ(view->sparks.Count(), 40);
+    ASSERT_EQ(view->Inspect().sparks.Count(), 40);
     // Hue 1/24 at saturation 0.6: (1, 0.55, 0.4) -> (255, 140.25, 102) -> (255, 140, 102).
-    const Color32 c = view->sparks.At(1).color;
+    const Color32 c = view->Inspect().sparks.At(1).color;
     EXPECT_EQ(c.r, 255);
     EXPECT_EQ(c.g, 140);
     EXPECT_EQ(c.b, 102);
-    EXPECT_FLOAT_EQ(view->caliberFlash, 1);
+    EXPECT_FLOAT_EQ(view->Inspect().caliberFlash, 1);
 }
 
 TEST_F(BattleViewTest, CameraCallsNeedThePostProcessing) {
@@ -133,13 +133,13 @@ TEST_P(ChapterLightTest, BeginLightsTheStageForTheChapter) {
     L.chapter = c.chapter;
     Start(std::move(L));
     const Color light = BattleView::ChapterLight()[static_cast<size_t>(c.light)];
-    EXPECT_EQ(view->gridMat->GetColor("_Ambient"), light);
-    EXPECT_EQ(view->haze->color, (Color{light.r, light.g, light.b, 0.26f}));
+    EXPECT_EQ(view->Inspect().gridMat.GetColor("_Ambient"), light);
+    EXPECT_EQ(view->Inspect().haze.color, (Color{light.r, light.g, light.b, 0.26f}));
     Color back{0.62f, 0.62f, 0.7f, 1};
     if (c.light > 9)
         back = {0.62f + (0.75f * light.r - 0.62f) * 0.4f, 0.62f + (0.75f * light.g - 0.62f) * 0.4f,
                 0.7f + (0.75f * light.b - 0.7f) * 0.4f, 1 + (0.75f - 1) * 0.4f};
-    EXPECT_EQ(view->bg->color, back) << "Begin's colour replaces Build's white for the skyline too";
+    EXPECT_EQ(view->Inspect().bg.color, back) << "Begin's colour replaces Build's white for the skyline too";
 }
 
 INSTANTIATE_TEST_SUITE_P(Chapters, ChapterLightTest,
@@ -152,26 +152,28 @@ INSTANTIATE_TEST_SUITE_P(Chapters, ChapterLightTest,
                          });
 
 TEST_F(BattleViewTest, BeginPreparesTheStageAndReplacesTheBattle) {
+    battle->freeze = 1;
+    for (int i = 0; i < 3; i++) Frame(0.1f);
+    ASSERT_GT(view->Inspect().frozen, 0);
     view->Handle(Event(FxType::Explosion, 18, 40, 0, 3));
     view->Handle(Event(FxType::Orbital, 9, 0));
     post->overdrive = 0.7f;
-    view->frozen = 1;
     LevelData L = LevelGen::Generate(5);
     const int rows = L.rows;
     Start(std::move(L));
     EXPECT_FLOAT_EQ(battle->ViewTop, 78);
     EXPECT_EQ(view->AimTarget, (Vec2{18, 78}));
-    EXPECT_EQ(view->sparks.Count(), 0);
-    EXPECT_TRUE(view->pulses.empty());
-    EXPECT_TRUE(view->pillars.empty());
-    EXPECT_FLOAT_EQ(view->frozen, 0);
+    EXPECT_EQ(view->Inspect().sparks.Count(), 0);
+    EXPECT_TRUE(view->Inspect().pulses.empty());
+    EXPECT_TRUE(view->Inspect().pillars.empty());
+    EXPECT_FLOAT_EQ(view->Inspect().frozen, 0);
     EXPECT_FLOAT_EQ(post->overdrive, 0);
-    EXPECT_EQ(view->gridMat->GetVector("_Size"), (Vec4{36, static_cast<float>(rows), 1 / 36.0f, 1 / static_cast<float>(rows)}));
+    EXPECT_EQ(view->Inspect().gridMat.GetVector("_Size"), (Vec4{36, static_cast<float>(rows), 1 / 36.0f, 1 / static_cast<float>(rows)}));
     view->Frame();
-    EXPECT_GT(view->grid->quads, 0);
+    EXPECT_GT(view->Inspect().grid.quads, 0);
     view->End();
     EXPECT_EQ(view->B, nullptr);
-    EXPECT_EQ(view->grid->quads, 0);
+    EXPECT_EQ(view->Inspect().grid.quads, 0);
 }
 
 }  // namespace

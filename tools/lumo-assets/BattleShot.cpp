@@ -125,7 +125,8 @@ int BattleShot(const char* out, int argc, char** argv, int first) {
     }
     const Graphics::Stats st = Graphics::LastFrameStats();
     const int quads = dev->view->Quads();
-    const int particles = dev->view->debris.Count() + dev->view->sparks.Count();
+    const BattleView::Stats view = dev->view->Inspect();
+    const int particles = view.debris.Count() + view.sparks.Count();
     if (!ctx->WritePng(out)) return 1;
     if (stats) {
         std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());

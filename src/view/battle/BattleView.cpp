@@ -227,6 +227,12 @@ int BattleView::Quads() const {
     return glowBack->quads + squares->quads + bullets->quads + beams->quads + rings->quads + glow->quads;
 }
 
+BattleView::Stats BattleView::Inspect() const {
+    return {px,      *gridMat, *grid,     *glowBack, *squares, *bullets, *beams,  *rings,
+            *glow,   debris,   sparks,    *bg,       *haze,    gateIcons, barrels, pulses,
+            pillars, muzzle,   frozen,    recoil,    deflectSound, caliberFlash, wingFlash};
+}
+
 void BattleView::SetGridValues() {
     const float u = Time::UnscaledDeltaTime(), dt = Time::DeltaTime();
     frozen = MoveTowards(frozen, B->freeze > 0 ? 1.0f : 0.0f, 4 * u);

@@ -72,7 +72,7 @@ public:
     bool AutoAim = false;
     float ViewHeight = 0;
 
-    // Effects, public for the screens and tests.
+    // Effects, for the screens too.
     void Ring(Vec2 pos, float r0, float r1, float dur, Color32 c, bool locked = false);
     void Flash(Vec2 pos, float r0, float r1, float dur, Color32 c, bool locked = false);
     void Burst(Vec2 pos, int n, float speed, Color32 c, float life, float size);
@@ -80,17 +80,16 @@ public:
     float R(float a, float b);
     SpriteRenderer* NewSprite(const std::string& name, Sprite* sprite, int order);
 
-    // One event's effects, then OnFx.
+    // One event's effects, then OnFx: a row of the effect table (BattleViewFx.cpp) per FxType.
     void Handle(const Fx& f);
     // Re-encodes rows lo..hi into the pixel buffer and uploads the grid texture once.
     void WriteGrid(int lo, int hi);
-    // The grid pixel of cell i as WriteGrid encodes it.
-    Color32 GridPixel(int i) const;
     void Jagged(Vec2 a, Vec2 b, float width, Color32 wide, float coreWidth, Color32 core);
     void Draw(float dt, float scrolled);
     void DrawPlayer(float dt, bool od);
     void DrawGates(float y0);
 
+    // The eleven tint colours (shared/Palette.h).
     static const std::array<Color32, 11>& Palette();
     static const std::array<Color, 20>& ChapterLight();
     // The chapter light's index for a level's chapter: 0 for a negative one, at most 19.
@@ -104,9 +103,60 @@ public:
     // This frame's step of the attached battle with the scaled frame time, its events handed on,
     // then the redraw; without a battle, empty batches.
     void Frame();
+
+    // The drawing state, read-only, for tests and tools. References stay valid while the view
+    // lives; the numbers are this moment's.
+    struct Stats {
+        const std::vector<Color32>& px;
+        const Material& gridMat;
+        const QuadBatch &grid, &glowBack, &squares, &bullets, &beams, &rings, &glow;
+        const Particles &debris, &sparks;
+        const SpriteRenderer &bg, &haze;
+        const std::vector<SpriteRenderer*>& gateIcons;
+        const std::array<SpriteRenderer*, 8>& barrels;
+        const std::vector<Pulse>& pulses;
+        const std::vector<Pillar>& pillars;
+        float muzzle, frozen, recoil, deflectSound, caliberFlash, wingFlash;
+    };
+    Stats Inspect() const;
+
     void OnDestroy() override;
 
-    // Drawing state, public for tests and tools.
+private:
+    // The benchmarks keep both particle pools full through this (bench/game).
+    friend struct BattleViewLoad;
+    struct FxEvent;
+    struct FxTable;
+
+    void Build();
+    void ShowBackground(Sprite* s);
+    void SetGridValues();
+    // The grid pixel of cell i as WriteGrid encodes it.
+    Color32 GridPixel(int i) const;
+    void DrawGridRuns();
+    void DrawBullets();
+    void DrawBolts(float y0);
+    void DrawLasers(float dt);
+    void DrawMissiles(float dt);
+    void DrawSpikes(float dt);
+    void DrawPillars(float u);
+    void DrawPulses(float u, float scrolled);
+    void DrawCore(const Slab& s, float cx, float cy, float t);
+    // A fresh random number in [0, 1) from rng, for the effects.
+    float R01() { return static_cast<float>(rng.NextDouble()); }
+
+    // The rows of the effect table that need code.
+    void HitFx(const FxEvent& e);
+    void DebrisFx(const FxEvent& e);
+    void GateBreakFx(const FxEvent& e);
+    void CoinFx(const FxEvent& e);
+    void MuzzleFx(const FxEvent& e);
+    void ComboFx(const FxEvent& e);
+    void SpikeSpawnFx(const FxEvent& e);
+    void WarnFx(const FxEvent& e);
+    void DeflectFx(const FxEvent& e);
+    void EggFx(const FxEvent& e);
+
     Camera* cam = nullptr;
     Texture* gridTex = nullptr;
     std::vector<Color32> px;
@@ -130,20 +180,6 @@ public:
     std::array<Sprite*, 3> housingArt{};
     Sprite* barrelArt = nullptr;
     std::array<SpriteRenderer*, 8> barrels{};
-
-private:
-    void Build();
-    void ShowBackground(Sprite* s);
-    void SetGridValues();
-    void DrawGridRuns();
-    void DrawBullets();
-    void DrawBolts(float y0);
-    void DrawLasers(float dt);
-    void DrawMissiles(float dt);
-    void DrawSpikes(float dt);
-    void DrawPillars(float u);
-    void DrawPulses(float u, float scrolled);
-    void DrawCore(const Slab& s, float cx, float cy, float t);
     // Steps the attached battle: the only way the view changes it.
     std::optional<BattleDriver> driver;
     std::array<AssetRef<Sprite>, 10> iconSprites{};  // by gate type, fetched once
