@@ -1,4 +1,5 @@
 #pragma once
+#include "battle/Balance.h"
 #include "engine/core/Rect.h"
 
 namespace lumo::ScreenFit {
@@ -10,7 +11,7 @@ inline constexpr float SoftwareMaxPixels = 100000;
 // The widest shape the game shows (width / height); wider displays get black side bars.
 inline constexpr float MaxAspect = 18.0f / 31.0f;
 inline constexpr float RefWidth = 1080;       // canvas width in canvas units
-inline constexpr float ViewWidth = 36;        // world units across the view, one per grid column
+inline constexpr float ViewWidth = Balance::Cols;  // world units across the view, one per grid column
 
 struct Resolution {
     int width = 0;

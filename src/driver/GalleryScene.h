@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenFit.h"
 #include "engine/core/Component.h"
 #include "shared/Color.h"
 #include "shared/Random.h"
@@ -22,8 +23,9 @@ class SpriteRenderer;
 
 namespace lumo::Gallery {
 
-constexpr float ViewWidth = 36;
-constexpr float MaxAspect = 18.0f / 31.0f;
+// The game's own view: 36 units wide, never wider than the game shows.
+constexpr float ViewWidth = ScreenFit::ViewWidth;
+constexpr float MaxAspect = ScreenFit::MaxAspect;
 
 Color Hue(float h);
 

@@ -19,7 +19,7 @@ namespace lumo {
 // input always gives the same grid, cell for cell. Stateless: nothing to reset between tests.
 namespace LevelGen {
 
-inline constexpr int C = 36;
+inline constexpr int C = LevelData::Cols;
 
 // Tint indices stored in LevelData::tint; Palette::Tints (shared/Palette.h) gives their colours.
 inline constexpr uint8_t Cyan = 0, Green = 1, Yellow = 2, Orange = 3, Magenta = 4, Purple = 5, Red = 6,
