@@ -49,43 +49,39 @@ void HostWorker::Stop() {
     if (thread.joinable()) thread.join();
 }
 
+bool HostWorker::Step(std::unique_lock<std::mutex>& g) {
+    if (tasks.empty() || std::chrono::steady_clock::now() < tasks.begin()->first) return false;
+    std::function<void()> task = std::move(tasks.begin()->second);
+    tasks.erase(tasks.begin());
+    running = true;
+    g.unlock();
+    task();
+    g.lock();
+    running = false;
+    return true;
+}
+
 #ifdef __EMSCRIPTEN__
 // One frame's turn: the tasks due by now, including those they post with no delay.
 void HostWorker::Loop() {
     std::unique_lock<std::mutex> g(lock);
-    while (!stopping && !running && !tasks.empty() && tasks.begin()->first <= std::chrono::steady_clock::now()) {
-        std::function<void()> task = std::move(tasks.begin()->second);
-        tasks.erase(tasks.begin());
-        running = true;
-        g.unlock();
-        task();
-        g.lock();
-        running = false;
+    while (!stopping && !running && Step(g)) {
     }
 }
 #else
 void HostWorker::Loop() {
     std::unique_lock<std::mutex> g(lock);
     while (!stopping) {
+        if (Step(g)) continue;
         if (tasks.empty()) {
             wake.wait(g);
             continue;
         }
+        // A copy: wait_until reads its deadline while the lock is free and the task may be gone.
         const auto due = tasks.begin()->first;
-        if (std::chrono::steady_clock::now() < due) {
-            wake.wait_until(g, due);
-            continue;
-        }
-        std::function<void()> task = std::move(tasks.begin()->second);
-        tasks.erase(tasks.begin());
-        running = true;
-        g.unlock();
-        task();
-        g.lock();
-        running = false;
+        wake.wait_until(g, due);
     }
 }
-
 #endif
 
 }  // namespace lumo::DesktopSdk

@@ -30,7 +30,10 @@ public:
     void Stop();
 
 private:
+    // The thread's life, or in the browser one frame's turn.
     void Loop();
+    // Runs the first task if it is due, outside the lock; false when none is.
+    bool Step(std::unique_lock<std::mutex>& g);
 
     std::string name;
     std::mutex lock;
