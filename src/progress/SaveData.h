@@ -16,6 +16,11 @@ struct SaveData {
     static constexpr int CurrentVersion = 1;
     static constexpr int StartCoins = 300;
     static constexpr std::array<int, 3> StartItems = {2, 2, 1};
+    static constexpr int MaxVolume = 100;
+    static constexpr int ShakeOff = 0, ShakeLow = 1, ShakeFull = 2;
+    static constexpr int VisionStandard = 0, VisionDeuteranopia = 1, VisionProtanopia = 2, VisionTritanopia = 3;
+    static constexpr std::array<int, 3> TextSizes = {100, 115, 130};
+    static constexpr int MinSensitivity = 25, MaxSensitivity = 300;
 
     int version = CurrentVersion;
     int64_t updatedAtUnixMs = 0;
@@ -28,6 +33,19 @@ struct SaveData {
     int endlessBest = 0;
     bool sound = true;
     bool music = true;
+    // The player's options. Every default is the game as it plays without them, and a file
+    // written before they existed reads with these values.
+    int soundVolume = MaxVolume;  // 0..100, heard only while sound is on; 0 is off
+    int musicVolume = MaxVolume;
+    int shake = ShakeFull;          // ShakeOff, ShakeLow, ShakeFull
+    bool reduceFlashing = false;
+    int colourVision = VisionStandard;  // VisionStandard .. VisionTritanopia
+    int textSize = 100;             // percent: one of TextSizes
+    bool leftHanded = false;        // the item column and the overdrive button swap sides
+    bool relativeAim = false;       // dragging turns the aim instead of pointing it
+    int aimSensitivity = 100;       // percent, MinSensitivity..MaxSensitivity
+    bool vibration = true;
+    bool matchDisplayRate = false;  // false: 60 frames per second
     std::vector<std::string> grantedTransactions;
     std::vector<PendingRedeem> pendingRedeems;
 

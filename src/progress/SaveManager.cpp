@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "battle/Balance.h"
 #include "shared/Log.h"
@@ -80,6 +81,20 @@ void KeepDamaged(const std::string& path, ReadResult& r) {
     }
     Log::Error("[Save] could not keep a copy of " + path + " (" + error + "); it is left untouched");
     r.found = Found::Unreadable;
+}
+
+// The options are the player's own choices: a value out of range (a hand-edited file) goes to the
+// nearest one the game offers instead of failing the whole record.
+void RepairSettings(SaveData& d) {
+    d.soundVolume = std::clamp(d.soundVolume, 0, SaveData::MaxVolume);
+    d.musicVolume = std::clamp(d.musicVolume, 0, SaveData::MaxVolume);
+    d.shake = std::clamp(d.shake, SaveData::ShakeOff, SaveData::ShakeFull);
+    d.colourVision = std::clamp(d.colourVision, SaveData::VisionStandard, SaveData::VisionTritanopia);
+    int nearest = SaveData::TextSizes[0];
+    for (const int size : SaveData::TextSizes)
+        if (std::abs(static_cast<int64_t>(size) - d.textSize) < std::abs(static_cast<int64_t>(nearest) - d.textSize)) nearest = size;
+    d.textSize = nearest;
+    d.aimSensitivity = std::clamp(d.aimSensitivity, SaveData::MinSensitivity, SaveData::MaxSensitivity);
 }
 
 int64_t NowUnixMs() {
@@ -233,6 +248,7 @@ void Migrate(SaveData& d) {
     d.level = std::clamp(d.level, 1, Balance::Levels + 1);
     // A file may hold any number of entries; the campaign has no more levels than these.
     if (d.stars.size() > static_cast<size_t>(Balance::Levels)) d.stars.resize(Balance::Levels);
+    RepairSettings(d);
     d.version = SaveData::CurrentVersion;
 }
 

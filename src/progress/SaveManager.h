@@ -69,7 +69,8 @@ bool IsTransactionGranted(const std::string& key);
 void MarkTransactionGranted(const std::string& key);
 
 // Repairs what a record may lack: list lengths (items 3, upgrades 4, at most 100 stars), negative
-// counts, upgrade levels to 0..25, stars to 0..3 and the level to 1..101; sets the version.
+// counts, upgrade levels to 0..25, stars to 0..3 and the level to 1..101, options to the values the
+// game offers; sets the version.
 void Migrate(SaveData& data);
 inline void Normalize(SaveData& data) { Migrate(data); }
 

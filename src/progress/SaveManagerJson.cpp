@@ -131,6 +131,17 @@ public:
                   {"endlessBest", &d.endlessBest},
                   {"sound", &d.sound},
                   {"music", &d.music},
+                  {"soundVolume", &d.soundVolume},
+                  {"musicVolume", &d.musicVolume},
+                  {"shake", &d.shake},
+                  {"reduceFlashing", &d.reduceFlashing},
+                  {"colourVision", &d.colourVision},
+                  {"textSize", &d.textSize},
+                  {"leftHanded", &d.leftHanded},
+                  {"relativeAim", &d.relativeAim},
+                  {"aimSensitivity", &d.aimSensitivity},
+                  {"vibration", &d.vibration},
+                  {"matchDisplayRate", &d.matchDisplayRate},
                   {"grantedTransactions", &d.grantedTransactions},
                   {"pendingRedeems", &d.pendingRedeems}};
     }
@@ -355,6 +366,17 @@ std::string ToJson(const SaveData& d) {
     j["endlessBest"] = d.endlessBest;
     j["sound"] = d.sound;
     j["music"] = d.music;
+    j["soundVolume"] = d.soundVolume;
+    j["musicVolume"] = d.musicVolume;
+    j["shake"] = d.shake;
+    j["reduceFlashing"] = d.reduceFlashing;
+    j["colourVision"] = d.colourVision;
+    j["textSize"] = d.textSize;
+    j["leftHanded"] = d.leftHanded;
+    j["relativeAim"] = d.relativeAim;
+    j["aimSensitivity"] = d.aimSensitivity;
+    j["vibration"] = d.vibration;
+    j["matchDisplayRate"] = d.matchDisplayRate;
     ordered_json keys = ordered_json::array();
     for (const std::string& k : d.grantedTransactions) keys.push_back(EncodeText(k));
     j["grantedTransactions"] = std::move(keys);

@@ -19,6 +19,8 @@ using test::ProgressTest;
 const char* const NewRecordJson =
     R"({"version":1,"updatedAtUnixMs":1700000000000,"coins":300,"items":[2,2,1],"upgrades":[0,0,0,0],)"
     R"("level":1,"stars":[],"runsPlayed":0,"endlessBest":0,"sound":true,"music":true,)"
+    R"("soundVolume":100,"musicVolume":100,"shake":2,"reduceFlashing":false,"colourVision":0,"textSize":100,)"
+    R"("leftHanded":false,"relativeAim":false,"aimSensitivity":100,"vibration":true,"matchDisplayRate":false,)"
     R"("grantedTransactions":[],"pendingRedeems":[]})";
 
 SaveData Busy() {
@@ -33,6 +35,17 @@ SaveData Busy() {
     d.endlessBest = 19;
     d.sound = false;
     d.music = false;
+    d.soundVolume = 40;
+    d.musicVolume = 0;
+    d.shake = SaveData::ShakeLow;
+    d.reduceFlashing = true;
+    d.colourVision = SaveData::VisionTritanopia;
+    d.textSize = 130;
+    d.leftHanded = true;
+    d.relativeAim = true;
+    d.aimSensitivity = 175;
+    d.vibration = false;
+    d.matchDisplayRate = true;
     d.grantedTransactions = {"tx-1", "tx-\xC3\xA9"};
     d.pendingRedeems = {{"tx-2", "acct", R"({"coin":5})", 1700000000001}};
     return d;
@@ -204,6 +217,29 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         RepairCase{"StarsClampedToThree", R"({"stars":[5,-1,3,2147483648]})",
                    [](const SaveData& d) { EXPECT_EQ(d.stars, (std::vector<int>{3, 0, 3, 3})); }, ""},
+        // A file from before the options reads with the game as it played then.
+        RepairCase{"OlderFileWithoutOptions",
+                   R"({"version":1,"coins":77,"sound":false,"music":true,"grantedTransactions":[],"pendingRedeems":[]})",
+                   [](const SaveData& d) {
+                       SaveData expected;
+                       expected.coins = 77;
+                       expected.sound = false;
+                       EXPECT_EQ(d, expected);
+                   },
+                   ""},
+        RepairCase{"OptionsOutOfRangeGoToTheNearestOffered",
+                   R"({"soundVolume":250,"musicVolume":-4,"shake":9,"colourVision":-1,"textSize":121,"aimSensitivity":5})",
+                   [](const SaveData& d) {
+                       EXPECT_EQ(d.soundVolume, 100);
+                       EXPECT_EQ(d.musicVolume, 0);
+                       EXPECT_EQ(d.shake, SaveData::ShakeFull);
+                       EXPECT_EQ(d.colourVision, SaveData::VisionStandard);
+                       EXPECT_EQ(d.textSize, 115);
+                       EXPECT_EQ(d.aimSensitivity, SaveData::MinSensitivity);
+                   },
+                   ""},
+        RepairCase{"TextSizeFarAboveIsTheLargest", R"({"textSize":2147483647})",
+                   [](const SaveData& d) { EXPECT_EQ(d.textSize, 130); }, ""},
         RepairCase{"UnknownKeysMayHoldAnything", R"({"future":{"coins":"x","transactionKey":5,"a":[null,1.5,"x",{"level":true}]},"coins":8,"more":null})",
                    [](const SaveData& d) { EXPECT_EQ(d.coins, 8); }, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -244,6 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"NullField", R"({"coins":5,"music":null})", "field 'music' is null, not a boolean"},
         RejectCase{"NullList", R"({"stars":null})", "field 'stars' is null, not a list"},
         RejectCase{"NumberForABoolean", R"({"sound":1})", "field 'sound' is a number, not a boolean"},
+        RejectCase{"FractionForAVolume", R"({"soundVolume":0.5})", "field 'soundVolume' is 0.5, not an integer"},
+        RejectCase{"StringForAnOption", R"({"shake":"low"})", "field 'shake' is a string, not an integer"},
         RejectCase{"Fraction", R"({"coins":12.5})", "field 'coins' is 12.5, not an integer in"},
         RejectCase{"FractionPastTheRange", R"({"coins":1.5e12})", "field 'coins' is 1.5e12, not an integer"},
         RejectCase{"WholeFraction", R"({"runsPlayed":3.0})", "field 'runsPlayed' is 3.0, not an integer"},
