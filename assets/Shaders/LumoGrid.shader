@@ -3,7 +3,9 @@
 // while rims and glows may shine brighter than the body is opaque, so the bloom picks them up.
 // Every shape is a distance in cell units, smoothed over one pixel (fwidth), so edges stay crisp
 // at every resolution; no geometry per cell. _PhaseOut is the phase cells' cycle (they fade to a
-// ghost while they cannot be hit); _Blink is the boss band out of phase (it flickers).
+// ghost while they cannot be hit); _Blink is the boss band out of phase (it flickers, never faster
+// than 3 Hz: a large area changing faster is a photosensitivity hazard). _Calm (reduce flashing)
+// stills every strobe and flicker: the band becomes a steady ghost.
 @blend one oneminussrcalpha
 @vertex
 #version 300 es
@@ -29,6 +31,8 @@ uniform float _T;         // scaled seconds
 uniform float _Frozen;    // 0..1
 uniform float _PhaseOut;  // 0..1
 uniform float _Blink;     // 0..1
+uniform float _Calm;      // 0 or 1
+uniform float _Cues;      // 0 or 1: every kind carries its own mark, so colour is never the only cue
 out vec4 fragColor;
 
 const int Data = 1, Armor = 2, Bomb = 3, Credit = 4, Gate = 5, Core = 6, Shell = 7, Regen = 8,
@@ -97,6 +101,22 @@ vec2 RimPoint(float t) {
 
 vec3 Hue(float h) {
     return clamp(abs(fract(h + vec3(0.0, 2.0, 1.0) / 3.0) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
+}
+
+// The mark of a kind, a distance in cell units (large where it has none): each kind its own shape.
+float Mark(int kind, vec2 p) {
+    vec2 a = abs(p);
+    if (kind == Data) return length(p) - 0.05;
+    if (kind == Armor) return abs(max(a.x, a.y) - 0.16);
+    if (kind == Bomb) return min(abs(p.x - p.y), abs(p.x + p.y)) * 0.7071 + max(max(a.x, a.y) - 0.2, 0.0);
+    if (kind == Credit) return max(a.x - 0.0, a.y - 0.2);
+    if (kind == Regen) return min(max(a.x - 0.2, a.y), max(a.x, a.y - 0.2));
+    if (kind == Reflect) return abs(p.x + p.y) * 0.7071 + max(max(a.x, a.y) - 0.22, 0.0);
+    if (kind == Turret) return max(abs(p.x) * 0.866 + p.y * 0.5, -p.y) - 0.1;
+    if (kind == Fuse) return max(abs(a.y - 0.09), a.x - 0.2);
+    if (kind == Phase) return abs(length(p) - 0.17);
+    if (kind == Shielded) return abs(Hex(p, 0.18));
+    return 1e3;
 }
 
 // 1 inside a band of half width w around a distance of 0, smoothed over the pixel size px.
@@ -271,6 +291,11 @@ void main() {
         rim *= 1.0 - 0.6 * cm;
     }
 
+    if (_Cues > 0.0 && !merged) {
+        float mark = Line(Mark(kind, p), 0.035, px) * cov;
+        body = mix(body, vec3(1.0), mark * 0.55 * lit);
+    }
+
     vec3 col = mix(body, rimC, rim);
     col += mix(rimC, amb, 0.6) * topEdge * 0.35;
     col = col * (0.88 + 0.12 * amb) + amb * 0.025;
@@ -290,9 +315,9 @@ void main() {
     float a = alpha * cov;
     if (band && _Blink > 0.0) {
         // Out of phase: the boss flickers as a torn ghost until it jumps.
-        float tear = step(0.5, fract(g.y * 3.0 - time * 5.0));
-        float flicker = step(0.4, fract(time * 13.0));
-        float ghost = mix(1.0, 0.2 + 0.35 * flicker + 0.15 * tear, _Blink);
+        float tear = step(0.5, fract(g.y * 3.0 - time * 2.5));
+        float flicker = 0.5 + 0.5 * sin(time * 2.5 * 6.2832);
+        float ghost = mix(1.0, 0.2 + mix(0.35 * flicker + 0.15 * tear, 0.25, _Calm), _Blink);
         col *= ghost;
         a *= ghost;
     }

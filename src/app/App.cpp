@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/PlayerSettings.h"
 #include "app/SceneRoot.h"
 #include "app/StageCamera.h"
 #include "app/dialogs/GiftCodePanel.h"
@@ -125,11 +126,8 @@ void App::StartServices() {
     }, CoinToast::Stop);
     lifetime.Start("audio", [this] {
         Timed("audio synthesis", [this] { Sfx::Init(rootNode); });
-        // The view never reads the save: the switches are handed over now and whenever the
-        // record is replaced (a cloud restore).
-        const auto applySound = [] { Sfx::SetSettings({SaveManager::Data().sound, SaveManager::Data().music}); };
-        applySound();
-        replacedToken = SaveManager::Replaced.Add(applySound);
+        // The music starts (or not) with the player's own volume; the scene hands over the rest.
+        Sfx::SetSettings(PlayerSettings::Sound(SaveManager::Data()));
     }, Sfx::Stop);
     lifetime.Start("post-processing", {}, PostFx::Stop);
     lifetime.Start("game clock", {}, GameClock::Stop);
@@ -161,6 +159,11 @@ void App::BuildScene() {
     ModalLayer = parts.modals;
 
     Timed("battle view and textures", [this] { Stage = BattleView::Create(rootNode, Cam); });
+    // The presentation never reads the save: the options are handed over now and whenever the
+    // record is replaced (a cloud restore).
+    const auto applySettings = [this] { PlayerSettings::Apply(SaveManager::Data(), Stage); };
+    applySettings();
+    replacedToken = SaveManager::Replaced.Add(applySettings);
     SelectedLevel = MaxLevel();
 
     pauseToken = Application::Paused().Add([](bool paused) { TarvoSDK::SdkBootstrap::OnHostPause(paused); });

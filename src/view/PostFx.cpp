@@ -15,6 +15,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "shared/Log.h"
 #include "shared/MathUtil.h"
+#include "shared/Photometry.h"
 
 namespace lumo {
 
@@ -39,13 +40,58 @@ void PostFx::SetHome(Vec3 p) {
     if (Node* n = GetNode()) n->SetPosition(p);
 }
 
-void PostFx::Flash(Color c, float a) {
-    if (a >= flash.a) flash = {c.r, c.g, c.b, a};
+float PostFx::ShakeScale(ShakeLevel level) {
+    switch (level) {
+        case ShakeLevel::Off: return 0;
+        case ShakeLevel::Low: return 0.5f;
+        case ShakeLevel::Full: break;
+    }
+    return 1;
 }
 
-void PostFx::Kick(float amount) { chroma = std::max(chroma, amount); }
+float PostFx::FlashCap(Color c) {
+    // Under the overlay may lie any grey or any dark saturated colour; the worst of them decides.
+    static constexpr float Greys[] = {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
+    static constexpr Color Tints[] = {{0.4f, 0, 0, 1}, {0, 0.4f, 0, 1}, {0, 0, 0.4f, 1}, {0.4f, 0, 0.4f, 1}, {0.8f, 0.05f, 0.1f, 1}};
+    auto within = [c](float a) {
+        auto check = [c, a](Color under) {
+            const Color over{under.r + (c.r - under.r) * a, under.g + (c.g - under.g) * a, under.b + (c.b - under.b) * a, 1};
+            const float l0 = Photometry::RelativeLuminance(under), l1 = Photometry::RelativeLuminance(over);
+            if (std::abs(l1 - l0) >= ReducedChange && std::min(l0, l1) < Photometry::DarkerBelow) return false;
+            return std::abs(Photometry::RedValue(over) - Photometry::RedValue(under)) < ReducedRedChange;
+        };
+        for (const float g : Greys)
+            if (!check({g, g, g, 1})) return false;
+        for (const Color& t : Tints)
+            if (!check(t)) return false;
+        return true;
+    };
+    float lo = 0, hi = 1;
+    if (within(hi)) return hi;
+    for (int i = 0; i < 14; i++) {
+        const float mid = (lo + hi) / 2;
+        (within(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
 
-void PostFx::Shake(float amount) { trauma = std::min(1.0f, std::max(trauma, amount)); }
+void PostFx::Flash(Color c, float a) {
+    if (settings.reduceFlashing) a = std::min(a, FlashCap(c));
+    if (a < flash.a) return;
+    if (a - flash.a >= OnsetRise) {
+        // The oldest of the last three onsets less than a second ago: a fourth would strobe.
+        if (clock - onsets.front() < 1) return;
+        std::rotate(onsets.begin(), onsets.begin() + 1, onsets.end());
+        onsets.back() = clock;
+    }
+    flash = {c.r, c.g, c.b, a};
+}
+
+void PostFx::Kick(float amount) { chroma = std::max(chroma, amount * ShakeScale(settings.shake)); }
+
+void PostFx::Shake(float amount) {
+    trauma = std::min(1.0f, std::max(trauma, amount * ShakeScale(settings.shake)));
+}
 
 void PostFx::HitStop(float realSeconds) { stop = std::max(stop, realSeconds); }
 
@@ -62,6 +108,7 @@ void PostFx::ResetTime() {
 
 float PostFx::Step(float unscaledDt, float unscaledTime) {
     const float u = std::min(unscaledDt, 0.05f);
+    clock += unscaledDt;
     flash.a = MoveTowards(flash.a, 0, 2.2f * u);
     chroma = chroma * (1.0f - Clamp01(1.0f - std::exp(-7.0f * u)));
     trauma = MoveTowards(trauma, 0, 2.4f * u);
@@ -141,7 +188,7 @@ void PostFx::Render(RenderTexture* source, RenderTexture* destination) {
     mat->SetFloat("_Chroma", chroma + 0.0012f);
     mat->SetFloat("_Vignette", 0.9f);
     mat->SetFloat("_Scan", 0.05f);
-    mat->SetFloat("_Overdrive", overdrive);
+    mat->SetFloat("_Overdrive", settings.reduceFlashing ? std::min(overdrive, ReducedOverdrive) : overdrive);
     mat->SetColor("_Flash", flash);
     Graphics::Blit(source, destination, mat, PassComposite);
 
@@ -157,7 +204,7 @@ void PostFx::Render(RenderTexture* source, RenderTexture* destination) {
 uint64_t PostFx::RenderKey() const {
     // Render reads nothing else that changes: the threshold, vignette and scan lines are fixed.
     uint64_t h = 1469598103934665603ull;
-    for (float v : {chroma, flash.r, flash.g, flash.b, flash.a, overdrive}) {
+    for (float v : {chroma, flash.r, flash.g, flash.b, flash.a, overdrive, settings.reduceFlashing ? 1.0f : 0.0f}) {
         uint32_t bits = 0;
         std::memcpy(&bits, &v, sizeof bits);
         h = (h ^ bits) * 1099511628211ull;

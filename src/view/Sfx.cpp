@@ -68,7 +68,7 @@ void Init(Node* host) {
     s.hasVoices = true;
     s.music = host->AddComponent<AudioSource>();
     s.music->SetLoop(true);
-    s.music->SetVolume(0.3f);
+    s.music->SetVolume(MusicVolume * s.settings.musicVolume);
     s.synthesis.Start(BuildClips);
     host->AddComponent<SynthesisWatch>();
 }
@@ -100,7 +100,7 @@ AudioClip* Clip(std::string_view name) {
 
 void Play(std::string_view name, float pitch, float volume, float minGap) {
     State& s = S();
-    if (!s.hasVoices || !s.settings.sound) return;
+    if (!s.hasVoices || !s.settings.SoundHeard()) return;
     const float now = Time::UnscaledTime();
     auto it = s.lastPlayed.find(name);
     if (minGap > 0 && it != s.lastPlayed.end() && now - it->second < minGap) return;
@@ -114,7 +114,7 @@ void Play(std::string_view name, float pitch, float volume, float minGap) {
     AudioSource* v = s.voices[static_cast<size_t>(s.next)];
     s.next = (s.next + 1) % VoiceCount;
     v->SetPitch(pitch);
-    v->SetVolume(volume);
+    v->SetVolume(volume * s.settings.soundVolume);
     v->SetClip(clip);
     v->Play();
 }
@@ -129,7 +129,8 @@ void MusicPitch(float p) {
 void Apply() {
     State& s = S();
     if (!s.music) return;
-    if (!s.settings.music) {
+    s.music->SetVolume(MusicVolume * s.settings.musicVolume);
+    if (!s.settings.MusicHeard()) {
         if (s.music->IsPlaying()) s.music->Stop();
     } else if (!s.music->IsPlaying() && Clip("music")) {
         s.music->SetClip(Clip("music"));

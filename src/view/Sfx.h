@@ -20,6 +20,8 @@ namespace Sfx {
 constexpr int Rate = 44100;
 constexpr int VoiceCount = 12;
 constexpr int MusicLength = 756000;
+// The music's volume with the music slider at its top.
+constexpr float MusicVolume = 0.3f;
 // Wave shapes: 0 sine, 1 square, 2 sawtooth.
 constexpr int Sine = 0;
 constexpr int Square = 1;
@@ -48,7 +50,8 @@ void Init(Node* host);
 bool IsReady();
 // Waits for the synthesis and installs the clips now (tests, and anyone who needs them at once).
 void WaitUntilReady();
-// The switches start on; setting them starts or stops the music at once.
+// The switches start on at full volume; setting them starts or stops the music and sets its volume
+// at once. Effects play at their volume times the sound volume.
 void SetSettings(const SoundSettings& settings);
 const SoundSettings& Settings();
 void Add(const std::string& name, const std::vector<float>& samples);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Asset.h"
 #include "engine/core/GameClock.h"
 #include "engine/core/Node.h"
@@ -7,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"
+#include "shared/Photometry.h"
 #include "view/PostFx.h"
 
 namespace lumo {
@@ -127,6 +130,71 @@ TEST_F(PostFxTest, ShakeMovesTheCameraAroundHomeWithinItsReach) {
     fx->trauma = 0;
     Frame(0.01f);
     EXPECT_EQ(cam->Position(), Vec3(18, 39, -10)) << "no trauma, camera at rest";
+}
+
+// Every camera shake and kick goes through the player's shake level.
+struct ShakeCase {
+    ShakeLevel level;
+    float trauma, chroma;
+};
+
+TEST_F(PostFxTest, ShakeLevelScalesEveryShakeAndKick) {
+    const ShakeCase cases[] = {{ShakeLevel::Full, 0.8f, 0.02f}, {ShakeLevel::Low, 0.4f, 0.01f}, {ShakeLevel::Off, 0, 0}};
+    for (const ShakeCase& c : cases) {
+        fx->trauma = fx->chroma = 0;
+        fx->settings.shake = c.level;
+        fx->Shake(0.8f);
+        fx->Kick(0.02f);
+        EXPECT_FLOAT_EQ(fx->trauma, c.trauma) << static_cast<int>(c.level);
+        EXPECT_FLOAT_EQ(fx->chroma, c.chroma) << static_cast<int>(c.level);
+        fx->SetHome({18, 39, -10});
+        Frame(0.01f);
+        const Vec3 p = fx->GetNode()->Position();
+        if (c.level == ShakeLevel::Off) {
+            EXPECT_EQ(p, Vec3(18, 39, -10)) << "no shake, the camera stays home";
+        }
+    }
+}
+
+// However fast the events come, no more than three flashes start in any second.
+TEST_F(PostFxTest, AFourthFlashWithinASecondIsDropped) {
+    std::vector<float> started;
+    for (int frame = 0; frame < 150; frame++) {
+        const float before = fx->flash.a;
+        if (frame % 6 == 0) fx->Flash({1, 0.1f, 0.2f, 1}, 0.3f);  // a hit every 0.1 s
+        if (fx->flash.a - before >= PostFx::OnsetRise) started.push_back(static_cast<float>(frame) / 60);
+        Frame(1.0f / 60);
+    }
+    ASSERT_GE(started.size(), 6u);
+    for (size_t i = 3; i < started.size(); i++) EXPECT_GE(started[i] - started[i - 3], 1.0f - 1e-4f) << i;
+    // A flash that only tops up one still showing is no new flash and is never dropped.
+    fx->flash = {1, 1, 1, 0.25f};
+    fx->Flash({1, 1, 1, 1}, 0.3f);
+    EXPECT_FLOAT_EQ(fx->flash.a, 0.3f);
+}
+
+// With reduce flashing the overlay never changes a pixel by a flash's worth, whatever is under it.
+TEST_F(PostFxTest, ReducedFlashesStayUnderTheFlashThresholds) {
+    const Color colours[] = {{1, 1, 1, 1}, {1, 0.1f, 0.2f, 1}, {0.4f, 0.95f, 1, 1}, {1, 0.2f, 0.85f, 1}, {0.3f, 1, 1, 1}};
+    fx->settings.reduceFlashing = true;
+    for (const Color& c : colours) {
+        fx->flash = {0, 0, 0, 0};
+        fx->Flash(c, 0.9f);
+        const float a = fx->flash.a;
+        EXPECT_GT(a, 0.02f) << "still a visible flash";
+        EXPECT_LT(a, 0.9f);
+        for (float g = 0; g <= 0.9f; g += 0.05f) {
+            const Color under{g, g, g, 1};
+            const Color over{g + (c.r - g) * a, g + (c.g - g) * a, g + (c.b - g) * a, 1};
+            EXPECT_LT(std::abs(Photometry::RelativeLuminance(over) - Photometry::RelativeLuminance(under)),
+                      Photometry::FlashChange);
+            EXPECT_LT(std::abs(Photometry::RedValue(over) - Photometry::RedValue(under)), Photometry::RedChange);
+        }
+    }
+    fx->settings.reduceFlashing = false;
+    fx->flash = {0, 0, 0, 0};
+    fx->Flash({1, 1, 1, 1}, 0.9f);
+    EXPECT_FLOAT_EQ(fx->flash.a, 0.9f) << "off, the flash is as strong as ever";
 }
 
 TEST_F(PostFxTest, KickDecaysExponentially) {

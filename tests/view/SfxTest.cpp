@@ -244,6 +244,36 @@ TEST_F(SfxPlay, SoundOffSilencesEffectsButNotMusic) {
     EXPECT_EQ(PlayingEffects(), 1) << "read at every Play";
 }
 
+// The sliders scale what plays; their bottom is off, like the switch.
+TEST_F(SfxPlay, VolumesScaleEffectsAndMusic) {
+    struct Case {
+        SoundSettings settings;
+        bool effectPlays;
+        float effectVolume;  // of an effect played at 0.5
+        bool musicPlays;
+        float musicVolume;
+    };
+    const Case cases[] = {
+        {{true, true, 1, 1}, true, 0.5f, true, 0.3f},
+        {{true, true, 0.4f, 0.5f}, true, 0.2f, true, 0.15f},
+        {{true, true, 0, 0}, false, 0, false, 0},
+        {{false, false, 1, 1}, false, 0, false, 0.3f},
+    };
+    for (const Case& c : cases) {
+        for (AudioSource* v : Sources()) v->Stop();
+        Sfx::SetSettings(c.settings);
+        Sfx::Play("boom", 1, 0.5f, 0);
+        const auto s = Sources();
+        EXPECT_EQ(PlayingEffects(), c.effectPlays ? 1 : 0) << c.settings.soundVolume;
+        if (c.effectPlays) {
+            const auto played = std::find_if(s.begin(), s.end() - 1, [](AudioSource* v) { return v->IsPlaying(); });
+            EXPECT_FLOAT_EQ((*played)->Volume(), c.effectVolume);
+        }
+        EXPECT_EQ(s.back()->IsPlaying(), c.musicPlays) << c.settings.musicVolume;
+        EXPECT_FLOAT_EQ(s.back()->Volume(), c.musicVolume);
+    }
+}
+
 TEST_F(SfxPlay, MusicSwitchStopsAndRestartsFromTheBeginning) {
     AudioSource* music = Sources().back();
     ASSERT_TRUE(music->IsPlaying());

@@ -3,11 +3,12 @@
 #include <cstddef>
 #include <limits>
 
+#include "app/App.h"
+#include "app/PlayerSettings.h"
 #include "battle/Balance.h"
 #include "progress/Inventory.h"
 #include "progress/ItemIds.h"
 #include "progress/SaveManager.h"
-#include "view/Sfx.h"
 
 namespace lumo::DialogActions {
 
@@ -17,7 +18,7 @@ bool Toggle(bool SaveData::*flag) {
     SaveData& d = SaveManager::Data();
     d.*flag = !(d.*flag);
     SaveManager::Save("settings");
-    Sfx::SetSettings(SoundSettings{d.sound, d.music});
+    PlayerSettings::Apply(d, App::I ? App::I->Stage : nullptr);
     return d.*flag;
 }
 

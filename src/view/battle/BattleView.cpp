@@ -36,11 +36,31 @@ Material* BatchMaterial(Shader* shader, const std::string& name, Texture* tex) {
 
 // Material property names made once, so setting them every frame allocates nothing.
 const std::string PropFrozen = "_Frozen", PropT = "_T", PropBossRows = "_BossRows", PropBossShift = "_BossShift",
-                  PropPhaseOut = "_PhaseOut", PropBlink = "_Blink", PropSize = "_Size", PropAmbient = "_Ambient";
+                  PropPhaseOut = "_PhaseOut", PropBlink = "_Blink", PropSize = "_Size", PropAmbient = "_Ambient",
+                  PropCalm = "_Calm", PropCues = "_Cues";
+
+ColourVision& CurrentVision() {
+    static ColourVision v = ColourVision::Standard;
+    return v;
+}
 
 }  // namespace
 
-const std::array<Color32, 11>& BattleView::Palette() { return lumo::Palette::Tints; }
+void BattleView::UseVision(ColourVision v) { CurrentVision() = v; }
+
+ColourVision BattleView::Vision() { return CurrentVision(); }
+
+const std::array<Color32, 11>& BattleView::Palette() { return Palette(CurrentVision()); }
+
+const std::array<Color32, 11>& BattleView::Palette(ColourVision v) {
+    switch (v) {
+        case ColourVision::Deuteranopia: return lumo::Palette::DeuteranopiaTints;
+        case ColourVision::Protanopia: return lumo::Palette::ProtanopiaTints;
+        case ColourVision::Tritanopia: return lumo::Palette::TritanopiaTints;
+        case ColourVision::Standard: break;
+    }
+    return lumo::Palette::Tints;
+}
 
 const std::array<Color, 20>& BattleView::ChapterLight() {
     static const std::array<Color, 20> l{{
@@ -244,6 +264,8 @@ void BattleView::SetGridValues() {
     gridMat->SetFloat(PropPhaseOut, phaseOut);
     blink = MoveTowards(blink, B->boss.bossBlink ? 1.0f : 0.0f, 5 * dt);
     gridMat->SetFloat(PropBlink, blink);
+    gridMat->SetFloat(PropCalm, settings.reduceFlashing ? 1.0f : 0.0f);
+    gridMat->SetFloat(PropCues, settings.vision != ColourVision::Standard ? 1.0f : 0.0f);
 }
 
 void BattleView::Frame() {

@@ -18,6 +18,7 @@
 #include "shared/Vec2.h"
 #include "view/Particles.h"
 #include "view/QuadBatch.h"
+#include "view/ViewSettings.h"
 #include "view/battle/Pillar.h"
 #include "view/battle/Pulse.h"
 
@@ -71,6 +72,13 @@ public:
     Vec2 AimTarget;
     bool AutoAim = false;
     float ViewHeight = 0;
+    // The player's screen options; with reduceFlashing, pulses wider than CalmRadius spread the
+    // light of one that size, pillars burn at CalmPillar of their strength and nothing strobes.
+    ViewSettings settings;
+    static constexpr float CalmRadius = 5;
+    static constexpr float CalmPillar = 0.3f;
+    // The fastest a pulsing element may swing, in radians per second: under 3 Hz when calm.
+    float StrobeLimit() const { return settings.reduceFlashing ? 18.0f : 1e9f; }
 
     // Effects, for the screens too.
     void Ring(Vec2 pos, float r0, float r1, float dur, Color32 c, bool locked = false);
@@ -84,13 +92,21 @@ public:
     void Handle(const Fx& f);
     // Re-encodes rows lo..hi into the pixel buffer and uploads the grid texture once.
     void WriteGrid(int lo, int hi);
-    void Jagged(Vec2 a, Vec2 b, float width, Color32 wide, float coreWidth, Color32 core);
+    // The inner points jitter from jitter's numbers, the view's generator when it is null.
+    void Jagged(Vec2 a, Vec2 b, float width, Color32 wide, float coreWidth, Color32 core, Random* jitter = nullptr);
     void Draw(float dt, float scrolled);
     void DrawPlayer(float dt, bool od);
     void DrawGates(float y0);
 
-    // The eleven tint colours (shared/Palette.h).
+    // The eleven tint colours (shared/Palette.h) as the current colour vision option shows them.
     static const std::array<Color32, 11>& Palette();
+    static const std::array<Color32, 11>& Palette(ColourVision v);
+    // Which palette Palette() and Tint() give; one for the whole game.
+    static void UseVision(ColourVision v);
+    static ColourVision Vision();
+    // Every two tints of a palette differ at least this much (CIE76) for the eye it is made for:
+    // as much as the game's closest tints (yellow and gold, 17.7) do for the standard eye.
+    static constexpr float MinVisionDeltaE = 17;
     static const std::array<Color, 20>& ChapterLight();
     // The chapter light's index for a level's chapter: 0 for a negative one, at most 19.
     static int ChapterIndex(int chapter);

@@ -84,7 +84,8 @@ void BattleView::DrawGridRuns() {
     grid->Apply();
 }
 
-void BattleView::Jagged(Vec2 a, Vec2 b, float width, Color32 wide, float coreWidth, Color32 core) {
+void BattleView::Jagged(Vec2 a, Vec2 b, float width, Color32 wide, float coreWidth, Color32 core, Random* jitter) {
+    Random& r = jitter ? *jitter : rng;
     const Vec2 d = b - a;
     const float len = d.Magnitude();
     const int n = std::clamp(static_cast<int>(len / 2.2f), 2, 14);
@@ -92,7 +93,7 @@ void BattleView::Jagged(Vec2 a, Vec2 b, float width, Color32 wide, float coreWid
     Vec2 prev = a;
     for (int k = 1; k <= n; k++) {
         Vec2 pk = a + d * (static_cast<float>(k) / static_cast<float>(n));
-        if (k < n) pk += normal * (2.2f * static_cast<float>(rng.NextDouble()) - 1.1f);
+        if (k < n) pk += normal * (2.2f * static_cast<float>(r.NextDouble()) - 1.1f);
         beams->Line(prev, pk, width, wide);
         beams->Line(prev, pk, coreWidth, core);
         prev = pk;
@@ -126,10 +127,12 @@ void BattleView::DrawBolts(float y0) {
         const int alpha = static_cast<int>(Clamp01(bolt.ttl / 0.2f) * 255);
         const Color32 wide = Rgb(60, 200, 255, alpha), core = Rgb(235, 250, 255, alpha);
         if (bolt.pts.empty()) continue;
+        // Calm: each bolt keeps one shape while it fades instead of crackling every frame.
+        Random still(bolt.seed);
         Vec2 prev = bolt.pts[0];
         for (size_t k = 1; k < bolt.pts.size(); k++) {
             const Vec2 pt{bolt.pts[k].x, bolt.pts[k].y + y0};
-            Jagged(prev, pt, 1.5f, wide, 0.55f, core);
+            Jagged(prev, pt, 1.5f, wide, 0.55f, core, settings.reduceFlashing ? &still : nullptr);
             glow->Dot(pt, 1.6f, wide);
             prev = pt;
         }
@@ -150,7 +153,7 @@ void BattleView::DrawLasers(float dt) {
         }
         const float top = (ViewHeight + 2 - s.y) / std::max(d.y, 0.05f);
         const float len = std::min(side, top);
-        const float f = Sin(60 * time + static_cast<float>(k)) * 0.15f + 0.85f;
+        const float f = settings.reduceFlashing ? 0.85f : Sin(60 * time + static_cast<float>(k)) * 0.15f + 0.85f;
         beams->Line(s, s + d * len, 3.4f * f, Rgb(170, 70, 255));
         beams->Line(s, s + d * len, 1.1f * f, Rgb(250, 225, 255));
         glow->Dot(s, 2.2f, Rgb(200, 120, 255));
@@ -185,7 +188,7 @@ void BattleView::DrawSpikes(float dt) {
         const Vec2 pos{sp.x, sp.y};
         if (sp.kind == 4) {
             const float t = Clamp01(1 - sp.delay / 2.8f);
-            const float q = Sin((26 * t + 8) * time) * 0.5f + 0.5f;
+            const float q = Sin(std::min(26 * t + 8, StrobeLimit()) * time) * 0.5f + 0.5f;
             rings->Dot(pos, 5.5f - 3.6f * t, Rgb(255, 230, 90));
             glow->Dot(pos, 2.6f * t + 1.2f, Rgb(255, 240, 160, static_cast<int>(100 * q + 150)));
             const float k = 0.9f * (t + 0.7f);
@@ -196,7 +199,7 @@ void BattleView::DrawSpikes(float dt) {
         if (sp.delay > 0) {
             const Vec2 m{Clamp(sp.x, 1.2f, 34.8f), Clamp(sp.y, 2.0f, ViewHeight - 2)};
             const Vec2 d = (turret - m).Normalized();
-            const float q = Sin(22 * time) * 0.5f + 0.5f;
+            const float q = Sin(std::min(22.0f, StrobeLimit()) * time) * 0.5f + 0.5f;
             squares->Quad(m, d * 1.3f, Vec2{-d.y, d.x} * (0.9f * (0.4f * q + 0.6f)), c);
             rings->Dot(m, 0.8f * q + 2.2f, WithAlpha(c, 200));
             beams->Line(m, m + d * 9, 0.22f, WithAlpha(c, static_cast<int>(70 * q + 50)));
@@ -278,8 +281,9 @@ void BattleView::DrawPillars(float u) {
             continue;
         }
         const float k = 1 - p.t / p.dur;
-        beams->Line({p.x, -2}, {p.x, ViewHeight + 2}, 11 * k, Rgb(255, 60, 220));
-        beams->Line({p.x, -2}, {p.x, ViewHeight + 2}, 4 * k, Rgb(255, 240, 255));
+        const int a = settings.reduceFlashing ? static_cast<int>(255 * CalmPillar) : 255;
+        beams->Line({p.x, -2}, {p.x, ViewHeight + 2}, 11 * k, Rgb(255, 60, 220, a));
+        beams->Line({p.x, -2}, {p.x, ViewHeight + 2}, 4 * k, Rgb(255, 240, 255, a));
     }
 }
 
@@ -295,7 +299,9 @@ void BattleView::DrawPulses(float u, float scrolled) {
         const float k = 1 - p.t / p.dur;
         const float e = Clamp01(1 - k * k);
         const float half = p.r0 + (p.r1 - p.r0) * e;
-        const Color32 c = WithAlpha(p.color, static_cast<int>(k * static_cast<float>(p.color.a)));
+        float alpha = k * static_cast<float>(p.color.a);
+        if (settings.reduceFlashing && half > CalmRadius) alpha *= (CalmRadius / half) * (CalmRadius / half);
+        const Color32 c = WithAlpha(p.color, static_cast<int>(alpha));
         (p.ring ? rings : glow)->Dot(p.pos, half, c);
     }
 }

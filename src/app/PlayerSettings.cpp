@@ -1,0 +1,31 @@
+#include "app/PlayerSettings.h"
+
+#include "progress/SaveData.h"
+#include "view/PostFx.h"
+#include "view/Sfx.h"
+#include "view/battle/BattleView.h"
+
+namespace lumo::PlayerSettings {
+
+SoundSettings Sound(const SaveData& d) {
+    const auto share = [](int volume) { return static_cast<float>(volume) / SaveData::MaxVolume; };
+    return {d.sound, d.music, share(d.soundVolume), share(d.musicVolume)};
+}
+
+ViewSettings View(const SaveData& d) {
+    ViewSettings v;
+    v.shake = static_cast<ShakeLevel>(d.shake);
+    v.reduceFlashing = d.reduceFlashing;
+    v.vision = static_cast<ColourVision>(d.colourVision);
+    return v;
+}
+
+void Apply(const SaveData& d, BattleView* stage) {
+    Sfx::SetSettings(Sound(d));
+    const ViewSettings v = View(d);
+    if (PostFx::I) PostFx::I->settings = v;
+    BattleView::UseVision(v.vision);
+    if (stage) stage->settings = v;
+}
+
+}  // namespace lumo::PlayerSettings
