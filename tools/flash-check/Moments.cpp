@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "app/BattleDevMode.h"
+#include "driver/BattleDevMode.h"
 #include "battle/Battle.h"
 #include "engine/core/EngineRandom.h"
 #include "engine/gfx/Camera.h"

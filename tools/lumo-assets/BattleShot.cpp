@@ -17,6 +17,8 @@
 #include "engine/gfx/Graphics.h"
 #include "engine/host/offscreen/OffscreenContext.h"
 #include "shared/MathUtil.h"
+#include "engine/gfx/PngWriter.h"
+#include "view/VisionSim.h"
 #include "view/battle/BattleView.h"
 
 namespace lumo {
@@ -26,10 +28,11 @@ namespace {
 constexpr const char* Usage =
     "usage: lumo-assets shot OUT.png --battle LEVEL --seconds S [--seed S] [--autopilot | --aim RAD]\n"
     "           [--loadout DMG,FIRE,SHIELD,CHARGE] [--grant GATE,...] [--use ITEM@S,...] [--overdrive auto]\n"
-    "           [--size WxH] [--stats]\n"
+    "           [--size WxH] [--stats] [--vision standard|deuteranopia|protanopia|tritanopia [--simulated OUT2.png]]\n"
     "  LEVEL 1..100 (101 = an endless wave seeded by --seed); S simulated seconds stepped at 1/60 s;\n"
     "  --grant and --loadout read as in lumo-sim (a repeated gate stacks its level); items emp,\n"
-    "  freeze, orbital. --stats prints one JSON line: draw calls (all, world layer), the batches'\n"
+    "  freeze, orbital. --vision plays with that colour vision option; --simulated also writes the\n"
+    "  frame as that eye sees it. --stats prints one JSON line: draw calls (all, world layer), the batches'\n"
     "  quads, live particles, and the median time of one drawn frame step in ms (the last 60).\n";
 
 int Fail(const std::string& why) {
@@ -53,6 +56,8 @@ int BattleShot(const char* out, int argc, char** argv, int first) {
     if (std::string err = ParseRunOptions(argc, argv, first, run, &rest); !err.empty()) return Fail(err);
     int level = 0, seed = 1, w = 540, h = 1170;
     bool stats = false, haveSeconds = false;
+    ColourVision vision = ColourVision::Standard;
+    std::string simulated;
     for (int i = first; i < argc; i++) haveSeconds |= std::string(argv[i]) == "--seconds";
     for (size_t i = 0; i < rest.size(); i++) {
         const std::string& a = rest[i];
@@ -64,6 +69,14 @@ int BattleShot(const char* out, int argc, char** argv, int first) {
         } else if (a == "--size" && hasValue) {
             if (std::sscanf(rest[++i].c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)
                 return Fail("--size takes WxH, 16..8192 on each side");
+        } else if (a == "--vision" && hasValue) {
+            const std::string name = rest[++i];
+            const char* const names[] = {"standard", "deuteranopia", "protanopia", "tritanopia"};
+            const auto at = std::find(std::begin(names), std::end(names), name);
+            if (at == std::end(names)) return Fail("--vision takes standard, deuteranopia, protanopia or tritanopia");
+            vision = static_cast<ColourVision>(at - std::begin(names));
+        } else if (a == "--simulated" && hasValue) {
+            simulated = rest[++i];
         } else if (a == "--stats") {
             stats = true;
         } else {
@@ -108,6 +121,8 @@ int BattleShot(const char* out, int argc, char** argv, int first) {
         }
     };
     dev = BuildDevBattle(std::move(o));
+    BattleView::UseVision(vision);
+    dev->view->settings.vision = vision;
 
     const int frames = std::max(1, static_cast<int>(std::lround(run.seconds * 60)));
     std::vector<double> ms;
@@ -128,6 +143,11 @@ int BattleShot(const char* out, int argc, char** argv, int first) {
     const BattleView::Stats view = dev->view->Inspect();
     const int particles = view.debris.Count() + view.sparks.Count();
     if (!ctx->WritePng(out)) return 1;
+    if (!simulated.empty()) {
+        std::vector<Color32> px = ctx->ReadPixels();
+        for (Color32& c : px) c = VisionSim::Simulate(Color::FromBytes(c), vision).ToBytes();
+        if (!WritePng(simulated, w, h, px)) return 1;
+    }
     if (stats) {
         std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
         std::printf("{\"drawCalls\":%d,\"worldDrawCalls\":%d,\"quads\":%d,\"particles\":%d,\"frameCpuMs\":%.3f}\n",
