@@ -7,7 +7,7 @@ ARGS ?=
 BIN := build/$(PRESET)/bin
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test play sim bench asan-test fuzz clean web web-serve web-test
+.PHONY: deps configure build test play sim bench asan-test fuzz clean web web-serve web-test package package-test
 
 deps:
 	@scripts/install-deps >&2
@@ -35,6 +35,8 @@ asan-test:
 
 fuzz:
 	@$(MAKE) --no-print-directory build PRESET=fuzz
+
+PACKAGE_SHOTS ?= build/package-shots
 
 # The browser build (emscripten; not needed by anything above): the native build renders the font
 # atlas the page ships (build/release/font-atlas/) and lumo-assets draws its icons, then emcmake
@@ -64,6 +66,16 @@ WEB_SHOTS ?= build/web-shots
 web-test: web
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error >&2
 	@node tests/web/web-test.mjs build/web $(WEB_SHOTS)
+
+# The desktop package: build/release/package/lumoveldrix_<version>_<arch>.deb (CPack), checked by
+# lintian; package-test unpacks it into a scratch root and runs the installed game from there.
+package: build
+	@LUMO_PACKAGE=1 scripts/install-deps >&2
+	@rm -rf build/$(PRESET)/package && cd build/$(PRESET) && cpack -G DEB >&2
+	@lintian --tag-display-limit 0 build/$(PRESET)/package/*.deb >&2 || { echo "lintian found errors" >&2; exit 1; }
+
+package-test: package
+	@tests/package/deb-test build/$(PRESET)/package/*.deb $(PACKAGE_SHOTS)
 
 clean:
 	rm -rf build
