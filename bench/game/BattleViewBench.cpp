@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "AllocationCounter.h"
+#include "FullParticles.h"
 #include "MaxLoad.h"
 #include "driver/BattleDevMode.h"
 #include "engine/core/Asset.h"
@@ -19,19 +20,6 @@
 #include "view/battle/BattleView.h"
 
 namespace lumo {
-
-// Keeps both of the view's particle pools full (the view lets this in to its private pools).
-struct BattleViewLoad {
-    static void FillPools(BattleView& view) {
-        for (Particles* p : {&view.debris, &view.sparks}) {
-            for (int i = p->Count(); i < p->Capacity(); i++) {
-                const float x = static_cast<float>(i % 36), y = 10 + static_cast<float>(i % 61);
-                p->Emit({x, y}, {3, 5}, 0.5f + static_cast<float>(i % 7) * 0.1f, 0.6f, {255, 180, 90, 255}, 10, 1,
-                        p == &view.debris ? 4.0f : 0.0f);
-            }
-        }
-    }
-};
 
 namespace {
 

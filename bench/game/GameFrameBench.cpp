@@ -12,6 +12,7 @@
 #include "platform/TarvoSdkBridge.h"
 #include "platform/desktop/DesktopHost.h"
 #include "AllocationCounter.h"
+#include "FullParticles.h"
 #include "MaxLoad.h"
 #include "progress/SaveManager.h"
 #include "app/screens/GameScreen.h"
@@ -27,7 +28,8 @@ namespace lumo {
 namespace {
 
 // Level 10's big boss fought by a turret with every upgrade at 25 and every weapon at high power,
-// the bullet pool topped up before every frame (as the maximum-load battle benchmarks do).
+// the bullet pool and both particle pools topped up before every frame (as the maximum-load battle
+// and view benchmarks do).
 GameScreen* HeaviestBattle() {
     SaveManager::Stop();
     SaveManager::Data().upgrades = {25, 25, 25, 25};
@@ -70,6 +72,7 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     for (auto _ : state) {
         game->B()->carry.shield = game->B()->carry.maxShield;
         FillPool(*game->B());
+        BattleViewLoad::FillPools(*App::I->Stage);
         const long long before = AllocationCount();
         Input::BeginFrame();
         Application::Frame(1.0f / 60.0f);
@@ -85,6 +88,7 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     state.counters["still_playing"] = game->B()->state == BattleState::Playing ? 1 : 0;
     state.counters["boss_here"] = game->B()->boss.bossHover ? 1 : 0;
     state.counters["bullets"] = game->B()->pools.bulletCount;
+    state.counters["particles"] = App::I->Stage->Inspect().debris.Count() + App::I->Stage->Inspect().sparks.Count();
     App::Shutdown();
     ctx.reset();
     std::filesystem::remove_all(dir);

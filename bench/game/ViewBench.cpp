@@ -73,6 +73,9 @@ void BM_SfxInit(benchmark::State& state) {
         Sfx::Stop();
         Node* host = Node::Create("Audio");
         Sfx::Init(host);
+        // The synthesis runs on a worker (so the time is wall time): the start-up is over when its
+        // clips are installed.
+        Sfx::WaitUntilReady();
         benchmark::DoNotOptimize(Sfx::Clip("music"));
         state.PauseTiming();
         Sfx::Stop();
@@ -82,7 +85,7 @@ void BM_SfxInit(benchmark::State& state) {
     }
     SaveManager::Stop();
 }
-BENCHMARK(BM_SfxInit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SfxInit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The start-up cost of every shape and icon texture (generated and handed to the engine).
 void BM_ShapesAndIconsGeneration(benchmark::State& state) {
