@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TextRequest.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/AdaptiveScale.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/tween/Tweens.h"
@@ -98,13 +100,7 @@ std::string App::StartupReport() const {
 // which are joined only once the bridge has let go of the host.
 void App::StartServices() {
     Application::SetTargetFrameRate(60);
-    const bool software = options.capSoftwareRendering && Graphics::SoftwareRasterizer();
-    const ScreenFit::Resolution res = ScreenFit::Cap(Graphics::NativeWidth(), Graphics::NativeHeight(),
-                                                     software ? ScreenFit::SoftwareMaxPixels : ScreenFit::MaxPixels);
-    if (res.reduced) Graphics::SetResolution(res.width, res.height);
-    if (software && res.reduced)
-        Log::Info("[App] software renderer: drawing " + std::to_string(res.width) + "x" + std::to_string(res.height) +
-                  ", scaled to the window (--full-res draws every pixel)");
+    lifetime.Start("world scale", [this] { StartWorldScale(); }, [] { Graphics::SetWorldScale(1); });
     // Vertical sync and multi-sampling are host settings here, both off; the desktop never sleeps
     // the screen while the window has focus.
     // The root steps the tweens and the toasts itself, at their place in the frame.
@@ -146,6 +142,49 @@ void App::StartServices() {
     lifetime.Start("sdk bridge", {}, TarvoSDK::TarvoSdkBridge::Stop);
     lifetime.Start("sdk bootstrap", [this] { TarvoSDK::SdkBootstrap::Install(*this); }, TarvoSDK::SdkBootstrap::Stop);
     lifetime.Start("gift codes", {}, TarvoSDK::GiftCodeService::Stop);
+}
+
+void App::StartWorldScale() {
+    const int w = Graphics::NativeWidth(), h = Graphics::NativeHeight();
+    const float cap = ScreenFit::CapScale(w, h);
+    switch (options.worldScale) {
+        case Options::WorldScale::Fixed: Graphics::SetWorldScale(cap); break;
+        case Options::WorldScale::Full: Graphics::SetWorldScale(1); break;
+        case Options::WorldScale::Adaptive: {
+            AdaptiveScale::Settings s;
+            s.ceiling = cap;
+            s.floor = std::min(cap, ScreenFit::MinWorldScale);
+            // Every pixel costs processor time there: start where the frame surely fits.
+            s.start = Graphics::SoftwareRasterizer() ? ScreenFit::CapScale(w, h, ScreenFit::SoftwareMaxPixels) : cap;
+            s.budget = 1.0f / static_cast<float>(std::max(1, Application::TargetFrameRate()));
+            adaptiveScale = std::make_unique<AdaptiveScale>(s);
+            frameCostSerial = Application::LastFrameCost().serial;
+            Graphics::SetWorldScale(adaptiveScale->Scale());
+            break;
+        }
+    }
+    Log::Info("[App] " + std::to_string(w) + "x" + std::to_string(h) + ", world scale " + WorldScaleReport() +
+              (Graphics::SoftwareRasterizer() ? " (software renderer)" : "") + "; the UI at every pixel");
+}
+
+std::string App::WorldScaleReport() const {
+    char text[96];
+    if (adaptiveScale) {
+        std::snprintf(text, sizeof text, "%.2f adaptive, %.2f to %.2f", static_cast<double>(Graphics::WorldScale()),
+                      static_cast<double>(adaptiveScale->Floor()), static_cast<double>(adaptiveScale->Ceiling()));
+    } else {
+        std::snprintf(text, sizeof text, "%.2f %s", static_cast<double>(Graphics::WorldScale()),
+                      options.worldScale == Options::WorldScale::Full ? "full" : "fixed");
+    }
+    return text;
+}
+
+// The cost the host measured for the last drawn frame sets the scale of the next.
+void App::AdaptWorldScale() {
+    const Application::FrameCost cost = Application::LastFrameCost();
+    if (cost.serial == frameCostSerial) return;
+    frameCostSerial = cost.serial;
+    Graphics::SetWorldScale(adaptiveScale->Step(cost.seconds, cost.paceOnly));
 }
 
 void App::BuildScene() {
@@ -266,6 +305,7 @@ void App::LateUpdate() {
     if (MainThreadDispatcher::IsInitialized()) MainThreadDispatcher::RunPending();
     if (ToastHost::HasInstance()) ToastHost::Instance()->Step(Time::UnscaledDeltaTime());
     Tweens::Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
+    if (adaptiveScale) AdaptWorldScale();
 }
 
 void App::Back() {
@@ -288,6 +328,8 @@ void App::OnDestroy() {
     Application::Quitting().Remove(quitToken);
     if (I == this) I = nullptr;
 }
+
+App::~App() = default;
 
 void App::Shutdown() {
     if (I) {

@@ -12,6 +12,7 @@
 
 namespace lumo {
 
+class AdaptiveScale;
 class BattleView;
 class Camera;
 class Node;
@@ -46,9 +47,13 @@ public:
     struct Options {
         // Developer option (--autoaim): the game screen's battle aims itself, as the home screen's does.
         bool autoAim = false;
-        // A window on a software rasteriser draws at most ScreenFit::SoftwareMaxPixels and is
-        // scaled up; headless captures and tests keep the full size.
-        bool capSoftwareRendering = false;
+        // How the world's render scale is chosen (the UI always draws at the screen's pixels).
+        // Fixed: the display's pixel cap, never changing, so headless captures and tests repeat.
+        // Adaptive (a window, the browser): from the measured frame cost, between
+        // ScreenFit::MinWorldScale and the cap, starting low on a software rasteriser.
+        // Full (--full-res): every pixel.
+        enum class WorldScale { Fixed, Adaptive, Full };
+        WorldScale worldScale = WorldScale::Fixed;
         // Joins the host's threads that may still call into the SDK. Runs at shutdown once the SDK
         // bridge has let go of its host and no frame will run again, before the dispatcher they
         // call into goes.
@@ -91,6 +96,7 @@ public:
     void Update() override;
     void LateUpdate() override;
     void OnDestroy() override;
+    ~App() override;
 
     // Shuts the root down as the application's exit would (quit notice to the SDK, the screen
     // cleared, then every service stopped in reverse of its start, the root's objects with the
@@ -100,12 +106,16 @@ public:
 
     // Where the start-up went: the slow steps of the launch with their milliseconds, in order.
     std::string StartupReport() const;
+    // The world's render scale now and how it is chosen ("0.52 adaptive, 0.35 to 0.79").
+    std::string WorldScaleReport() const;
 
 private:
     void StartServices();
     void BuildScene();
     void Back();
     void AnswerFiles();
+    void StartWorldScale();
+    void AdaptWorldScale();
     void Timed(const char* what, const std::function<void()>& step);
     RectTransform* NewScreenRect(const char* name);
     // Packaged files read on a worker thread; the root answers them from its frame, so a caller is
@@ -116,6 +126,8 @@ private:
     };
 
     Options options;
+    std::unique_ptr<AdaptiveScale> adaptiveScale;
+    uint64_t frameCostSerial = 0;
     std::vector<PendingFile> pendingFiles;
     std::vector<std::pair<const char*, double>> startup;
     // Frame in which another component already consumed the back key (the gift-code panel).

@@ -16,6 +16,11 @@ Resolution Cap(int w, int h, float maxPixels) {
     return {RoundSide(s * static_cast<float>(w)), RoundSide(s * static_cast<float>(h)), true};
 }
 
+float CapScale(int w, int h, float maxPixels) {
+    const float pixels = static_cast<float>(w) * static_cast<float>(h);
+    return pixels > maxPixels ? std::sqrt(maxPixels / pixels) : 1.0f;
+}
+
 Aspect Fit(float width, float height) {
     Aspect out;
     float a = (width > 0 && height > 0) ? width / height : MaxAspect;

@@ -13,6 +13,9 @@ inline constexpr float MaxAspect = 18.0f / 31.0f;
 inline constexpr float RefWidth = 1080;       // canvas width in canvas units
 inline constexpr float ViewWidth = Balance::Cols;  // world units across the view, one per grid column
 
+// The lowest share of each side the world is drawn at, however slow the device.
+inline constexpr float MinWorldScale = 0.35f;
+
 struct Resolution {
     int width = 0;
     int height = 0;
@@ -22,6 +25,8 @@ struct Resolution {
 // The render size for a w x h display: unchanged up to maxPixels, else scaled by
 // s = sqrt(maxPixels / (w x h)) with each side rounded half to even (1440 x 3200 gives 765 x 1700).
 Resolution Cap(int w, int h, float maxPixels = MaxPixels);
+// The same cap as a share of each side: min(1, sqrt(maxPixels / (w x h))).
+float CapScale(int w, int h, float maxPixels = MaxPixels);
 
 struct Aspect {
     float aspect = 0;         // the effective width / height, never above MaxAspect

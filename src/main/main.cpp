@@ -30,8 +30,8 @@ void Usage(std::FILE* to) {
                "  --autoaim       the game screen's battle aims itself\n"
                "  --seed S        seeds the general random source (endless run seed, attract level)\n"
                "  --window WxH    the first window's size (default 540x1170)\n"
-               "  --full-res      draw every pixel of the window even on a software renderer (which\n"
-               "                  otherwise draws a smaller frame and scales it up)\n"
+               "  --full-res      draw the world at every pixel of the window (otherwise its scale\n"
+               "                  follows the measured frame time; the UI always draws at every pixel)\n"
                "  --dev-battle    the bare battle view on --level, without screens or save:\n"
                "                  drag to aim, 1/2/3 EMP, freeze, orbital strike, space overdrive,\n"
                "                  R restart, N/P next/previous level, Esc quit\n"
@@ -167,6 +167,8 @@ int main(int argc, char** argv) {
         options.sheet = sheet;
         options.level = level;
         options.app = app;
+        // Headless frames keep a fixed scale so captures repeat; --full-res still draws every pixel.
+        if (fullRes) options.app.worldScale = lumo::App::Options::WorldScale::Full;
         return lumo::RunHeadless(options);
     }
     if (!gallery && !devBattle) {
@@ -199,7 +201,7 @@ int main(int argc, char** argv) {
             lumo::BuildDevBattle(battle);
         } else {
             launchAt = std::chrono::steady_clock::now();
-            app.capSoftwareRendering = !fullRes;
+            app.worldScale = fullRes ? lumo::App::Options::WorldScale::Full : lumo::App::Options::WorldScale::Adaptive;
             lumo::App::Launch(app);
             if (level > 0) lumo::App::I->StartLevel(level);
             built = std::chrono::steady_clock::now();

@@ -91,6 +91,8 @@ int main() {
     lumo::WebHost::SetLocator(Locate);
     lumo::DesktopSdk::DesktopHost::Register(lumo::TarvoSDK::TarvoSdkBridge::BridgeClassName);
     lumo::App::Options app;
+    app.worldScale = lumo::WebHost::PageParameter("full-res") == "1" ? lumo::App::Options::WorldScale::Full
+                                                                     : lumo::App::Options::WorldScale::Adaptive;
     app.autoAim = autoAim;
     lumo::WebHost::Config page;
     page.afterFrame = TellPageWhatRuns;

@@ -331,21 +331,48 @@ void main() { fragColor = vec4(_MainTex_TexelSize.z / 255.0, _MainTex_TexelSize.
     EXPECT_EQ(dst->ReadPixels()[5], (Color32{40, 20, 255, 255}));
 }
 
-TEST_F(HeadlessRenderTest, ACappedResolutionIsDrawnSmallAndScaledToTheTarget) {
-    Graphics::SetResolution(W / 2, H / 2);
+// The world draws small and is scaled up; screen-pixel renderers (the UI) draw afterwards at the
+// target's own pixels, over the world whatever their sort order, with edges as sharp as natively.
+TEST_F(HeadlessRenderTest, AScaledWorldIsDrawnSmallWhileScreenPixelsStaySharp) {
+    Graphics::SetWorldScale(0.25f);
     Camera* cam = PixelCamera({0, 0, 1, 1});
-    Square("Red", {32, 32}, 16, {1, 0, 0, 1}, 0);
-    EXPECT_EQ(cam->PixelWidth(), W / 2);
-    EXPECT_EQ(Graphics::ScreenWidth(), W / 2);
+    Square("Red", {32, 32}, 32, {1, 0, 0, 1}, 0);
+    Square("Thin", {10.5f, 50}, 1, {1, 1, 1, 1}, 0);
+    SpriteRenderer* ui = Square("Green", {41, 41}, 2, {0, 1, 0, 1}, -5);
+    ui->screenPixels = true;
+    EXPECT_EQ(cam->PixelWidth(), W) << "the viewport stays the screen's";
     Graphics::RenderFrame();
     const auto px = ctx->ReadPixels();
-    Graphics::SetResolution(0, 0);
+    const Graphics::Stats st = Graphics::LastFrameStats();
+    Graphics::SetWorldScale(1);
     ASSERT_EQ(px.size(), static_cast<size_t>(W * H)) << "the native target is read";
-    EXPECT_EQ(At(px, 32, 32), (Color32{255, 0, 0, 255}));
-    EXPECT_EQ(At(px, 27, 32), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(st.worldWidth, W / 4);
+    EXPECT_EQ(st.worldHeight, H / 4);
+    EXPECT_EQ(st.blits, 1) << "one scaling pass";
+    EXPECT_EQ(At(px, 32, 24), (Color32{255, 0, 0, 255}));
     EXPECT_EQ(At(px, 4, 4), (Color32{0, 0, 255, 255}));
-    EXPECT_EQ(Graphics::ScreenWidth(), W);
-    EXPECT_EQ(Graphics::LastFrameStats().blits, 1) << "one scaling pass";
+    EXPECT_NE(At(px, 10, 50), (Color32{255, 255, 255, 255})) << "a one-pixel world line is smeared at a quarter scale";
+    EXPECT_EQ(At(px, 40, 40), (Color32{0, 255, 0, 255})) << "drawn over the world despite its lower order";
+    EXPECT_EQ(At(px, 41, 41), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(At(px, 39, 40), (Color32{255, 0, 0, 255})) << "and its edge is a native pixel edge";
+    EXPECT_EQ(At(px, 42, 41), (Color32{255, 0, 0, 255}));
+}
+
+TEST_F(HeadlessRenderTest, ANativeWorldOrOnlyScreenPixelsDrawsStraightToTheTarget) {
+    for (float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        Graphics::SetWorldScale(scale);
+        PixelCamera({0, 0, 1, 1});
+        SpriteRenderer* r = Square("Green", {41, 41}, 2, {0, 1, 0, 1}, 0);
+        r->screenPixels = scale < 1;  // at 1 a world renderer; at 0.5 the camera sees only the UI
+        Graphics::RenderFrame();
+        const auto px = ctx->ReadPixels();
+        EXPECT_EQ(Graphics::LastFrameStats().blits, 0);
+        EXPECT_EQ(At(px, 40, 40), (Color32{0, 255, 0, 255}));
+        EXPECT_EQ(At(px, 39, 40), (Color32{0, 0, 255, 255}));
+        Scene::DestroyAll();
+    }
+    Graphics::SetWorldScale(1);
 }
 
 // The null backend walks the same scene without a GPU.

@@ -13,6 +13,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/host/offscreen/OffscreenContext.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
@@ -364,6 +365,8 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
         if (!ParseFloat(rest, s) || s < FrameSeconds || s > MaxFrameSeconds)
             return Fail("frame-time wants seconds from 1/60 to 0.05, not '" + rest + "'");
         frameSeconds = s;
+        out << "frame time " << s << " s, world scale " << (App::I ? App::I->WorldScaleReport() : std::to_string(Graphics::WorldScale()))
+            << '\n';
         return true;
     }
     if (cmd == "restart") {

@@ -13,6 +13,7 @@ struct Shell {
     bool quit = false;
     bool batch = true;
     int targetFps = 60;
+    FrameCost cost;
     Event<bool> paused;
     Event<> quitting;
 };
@@ -48,6 +49,11 @@ bool IsBatchMode() { return Sh().batch; }
 void SetBatchMode(bool b) { Sh().batch = b; }
 int TargetFrameRate() { return Sh().targetFps; }
 void SetTargetFrameRate(int fps) { Sh().targetFps = fps; }
+void ReportFrameCost(FrameCost cost) {
+    cost.serial = Sh().cost.serial + 1;
+    Sh().cost = cost;
+}
+FrameCost LastFrameCost() { return Sh().cost; }
 Event<bool>& Paused() { return Sh().paused; }
 Event<>& Quitting() { return Sh().quitting; }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "shared/Event.h"
 
 namespace lumo {
@@ -31,6 +33,19 @@ void SetBatchMode(bool b);
 // The pace a host aims for; <= 0: unpaced.
 int TargetFrameRate();
 void SetTargetFrameRate(int fps);
+
+// The host's measure of the last displayed frame: its busy time from its start to the swap, or,
+// where only the display's pace is seen (a browser, a vsynced swap), the interval between frames.
+// Whoever picks the render scale reads it; 0 until a host has measured a frame.
+// Only drawn frames are reported (an unchanged frame costs next to nothing and says nothing);
+// serial counts the reports.
+struct FrameCost {
+    float seconds = 0;
+    bool paceOnly = false;
+    uint64_t serial = 0;
+};
+void ReportFrameCost(FrameCost cost);
+FrameCost LastFrameCost();
 
 // Raised on the main thread by the host: focus lost/regained (true = paused), and before shutdown.
 Event<bool>& Paused();

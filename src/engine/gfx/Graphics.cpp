@@ -3,6 +3,8 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,11 +45,8 @@ struct State {
     bool software = false;  // the context rasterises on the CPU
     int nativeW = 1, nativeH = 1;
     GLuint nativeFbo = 0;
-    int resW = 0, resH = 0;     // requested render resolution; 0 = native
-    // The target the cameras draw into when no texture is set: the native one, or frameRt's.
-    int screenW = 1, screenH = 1;
-    GLuint defaultFbo = 0;
-    AssetRef<RenderTexture> frameRt;
+    float worldScale = 1;
+    bool passTiming = false;
     GpuMesh scratch;        // sprites and blits
     Graphics::Stats stats;
     Graphics::Stats building;
@@ -75,7 +74,7 @@ State& S() {
 }
 
 GLuint TargetFbo(RenderTexture* rt) {
-    if (!rt) return S().defaultFbo;
+    if (!rt) return S().nativeFbo;
     return Upload(rt)->fbo;
 }
 
@@ -204,10 +203,11 @@ void CollectVisible(const Camera& cam) {
     });
 }
 
-void DrawScene(const Camera& cam, const Matrix4& viewProj) {
+// The collected renderers of one kind: the world's, or those drawn at the target's own pixels.
+void DrawRenderers(const Matrix4& viewProj, bool screenPixels) {
     State& s = S();
-    CollectVisible(cam);
     for (Renderer* r : s.renderers) {
+        if (r->screenPixels != screenPixels) continue;
         Material* mat = r->GetMaterial();
         Shader* shader = mat ? mat->GetShader() : nullptr;
         if (!shader) shader = Shader::Find("Sprites/Default");
@@ -292,7 +292,7 @@ void AddMaterial(Signature& sig, const Material* mat) {
 std::optional<uint64_t> FrameSignature() {
     State& s = S();
     Signature sig;
-    sig.Int(s.nativeW), sig.Int(s.nativeH), sig.Int(s.nativeFbo), sig.Int(s.resW), sig.Int(s.resH);
+    sig.Int(s.nativeW), sig.Int(s.nativeH), sig.Int(s.nativeFbo), sig.Float(s.worldScale);
     for (Camera* cam : s.cameras) {
         if (cam->postProcess && !cam->postProcessKey) return std::nullopt;
         sig.Tex(cam->targetTexture);
@@ -309,6 +309,7 @@ std::optional<uint64_t> FrameSignature() {
             const Matrix4 world = r->GetNode()->WorldMatrix();
             sig.Bytes(world.m.data(), sizeof(float) * world.m.size());
             sig.Int(r->sortingOrder);
+            sig.Int(r->screenPixels ? 1 : 0);
             AddMaterial(sig, r->GetMaterial());
             if (const auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
                 // An empty mesh draws nothing, however often it is refilled with nothing.
@@ -331,25 +332,64 @@ std::optional<uint64_t> FrameSignature() {
     return sig.Value();
 }
 
+// Milliseconds since the last mark, once the GPU has finished what came before (pass timing only).
+class PassClock {
+public:
+    explicit PassClock(bool on) : on(on) { Mark(); }
+    double Lap() {
+        if (!on) return 0;
+        const auto before = last;
+        Mark();
+        return std::chrono::duration<double, std::milli>(last - before).count();
+    }
+
+private:
+    void Mark() {
+        if (!on) return;
+        if (S().gl) glFinish();
+        last = std::chrono::steady_clock::now();
+    }
+    bool on;
+    std::chrono::steady_clock::time_point last;
+};
+
+void BindViewport(GLuint fbo, int x, int y, int w, int h, bool scissor) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(x, y, w, h);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+// The world into an offscreen target when it is scaled or post-processed, then the hook (or a
+// copy) onto the viewport, then the screen-pixel renderers straight onto the viewport.
 void RenderCamera(Camera& cam) {
     State& s = S();
     s.building.cameras++;
     RenderTexture* target = cam.targetTexture;
-    const int tw = target ? target->Width() : s.screenW, th = target ? target->Height() : s.screenH;
+    const int tw = target ? target->Width() : s.nativeW, th = target ? target->Height() : s.nativeH;
     const int vx = static_cast<int>(cam.rect.x * static_cast<float>(tw) + 0.5f);
     const int vy = static_cast<int>(cam.rect.y * static_cast<float>(th) + 0.5f);
     const int vw = std::max(1, cam.PixelWidth()), vh = std::max(1, cam.PixelHeight());
-    RenderTexture* temp = cam.postProcess ? RenderTexture::GetTemporary(vw, vh, 0, FilterMode::Bilinear) : nullptr;
+    const float scale = target ? 1.0f : s.worldScale;
+    const int ww = std::max(1, static_cast<int>(std::lround(static_cast<float>(vw) * scale)));
+    const int wh = std::max(1, static_cast<int>(std::lround(static_cast<float>(vh) * scale)));
+    CollectVisible(cam);
+    bool anyWorld = false, anyScreen = false;
+    for (const Renderer* r : s.renderers) (r->screenPixels ? anyScreen : anyWorld) = true;
+    // A camera that sees only screen-pixel renderers (an overlay's) has no world to scale.
+    const bool offscreen = cam.postProcess || (anyWorld && (ww != vw || wh != vh));
+    RenderTexture* temp = offscreen ? RenderTexture::GetTemporary(ww, wh, 0, FilterMode::Bilinear) : nullptr;
+    if (!target) s.building.worldWidth = temp ? ww : vw, s.building.worldHeight = temp ? wh : vh;
+    PassClock clock(s.passTiming);
     if (s.gl) {
         if (temp) {
-            glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(temp));
-            glViewport(0, 0, vw, vh);
-            glDisable(GL_SCISSOR_TEST);
+            BindViewport(TargetFbo(temp), 0, 0, ww, wh, false);
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(target));
-            glViewport(vx, vy, vw, vh);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(vx, vy, vw, vh);
+            BindViewport(TargetFbo(target), vx, vy, vw, vh, true);
         }
         if (cam.clearFlags == CameraClear::SolidColor || temp) {
             const Color& c = cam.backgroundColor;
@@ -366,33 +406,35 @@ void RenderCamera(Camera& cam) {
     // Depth is not tested (sort orders decide); the wide z range keeps any z visible.
     const Matrix4 viewProj =
         Matrix4::Ortho(p.x - halfW, p.x + halfW, p.y - halfH, p.y + halfH, -1000, 1000);
-    DrawScene(cam, viewProj);
+    DrawRenderers(viewProj, false);
+    s.building.worldMs += clock.Lap();
     if (temp) {
         s.inPost = true;
         s.postFbo = TargetFbo(target);
         s.postX = vx, s.postY = vy, s.postW = vw, s.postH = vh;
-        cam.postProcess(temp, nullptr);
+        if (cam.postProcess) {
+            cam.postProcess(temp, nullptr);
+        } else {
+            Graphics::Blit(temp, nullptr);
+        }
         s.inPost = false;
         RenderTexture::ReleaseTemporary(temp);
+        s.building.postMs += clock.Lap();
+    }
+    if (anyScreen) {
+        if (s.gl) {
+            BindViewport(TargetFbo(target), vx, vy, vw, vh, false);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+        }
+        DrawRenderers(viewProj, true);
+        s.building.screenPixelsMs += clock.Lap();
     }
 }
 
 }  // namespace
 
 namespace Graphics {
-
-namespace {
-bool Scaled() {
-    const State& st = S();
-    return st.resW > 0 && st.resH > 0 && (st.resW != st.nativeW || st.resH != st.nativeH);
-}
-void UseNativeTarget() {
-    State& st = S();
-    st.defaultFbo = st.nativeFbo;
-    st.screenW = Scaled() ? st.resW : st.nativeW;
-    st.screenH = Scaled() ? st.resH : st.nativeH;
-}
-}  // namespace
 
 GraphicsBackend Backend() { return S().gl ? GraphicsBackend::GLES3 : GraphicsBackend::Null; }
 
@@ -426,11 +468,10 @@ void ShutdownGL() {
     GlBackend::Stop();
     s.gl = false;
     s.nativeFbo = 0;
-    UseNativeTarget();
 }
 
-int ScreenWidth() { return S().screenW; }
-int ScreenHeight() { return S().screenH; }
+int ScreenWidth() { return S().nativeW; }
+int ScreenHeight() { return S().nativeH; }
 
 
 void SetScreenSize(int w, int h, uint32_t fbo) {
@@ -438,22 +479,18 @@ void SetScreenSize(int w, int h, uint32_t fbo) {
     s.nativeW = std::max(1, w);
     s.nativeH = std::max(1, h);
     s.nativeFbo = fbo;
-    UseNativeTarget();
 }
 
 int NativeWidth() { return S().nativeW; }
 int NativeHeight() { return S().nativeH; }
 
-void SetResolution(int w, int h) {
-    State& s = S();
-    if (w < 0 || h < 0 || w > 16384 || h > 16384) {
-        Log::Warning("[Graphics] resolution " + std::to_string(w) + "x" + std::to_string(h) + " refused; drawing natively");
-        w = h = 0;
-    }
-    s.resW = w > 0 && h > 0 ? w : 0;
-    s.resH = w > 0 && h > 0 ? h : 0;
-    UseNativeTarget();
+void SetWorldScale(float scale) {
+    S().worldScale = std::isfinite(scale) ? std::clamp(scale, MinWorldScale, 1.0f) : 1.0f;
 }
+
+float WorldScale() { return S().worldScale; }
+
+void SetPassTiming(bool on) { S().passTiming = on; }
 
 void Invalidate() { S().lastSignature.reset(); }
 
@@ -465,7 +502,6 @@ void RenderFrame() {
     // call, and there are only a few cameras.
     for (size_t i = 1; i < s.cameras.size(); ++i)
         for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j) std::swap(s.cameras[j], s.cameras[j - 1]);
-    UseNativeTarget();
     if (s.gl) {
         // On a software rasteriser an unchanged frame costs as much as any other; an idle screen
         // should cost next to nothing.
@@ -479,33 +515,14 @@ void RenderFrame() {
         s.undrawnFrames = 0;
     }
     s.inFrame = true;
-    RenderTexture* frame = nullptr;
-    if (s.gl && Scaled()) {
-        frame = s.frameRt.Get();
-        if (!frame || frame->Width() != s.resW || frame->Height() != s.resH) {
-            Asset::Destroy(frame);
-            frame = RenderTexture::Create(s.resW, s.resH, 0, FilterMode::Bilinear, "Frame");
-            s.frameRt = frame;
-        }
-        s.defaultFbo = TargetFbo(frame);
-    }
     if (s.gl) {
         // Cameras draw only their own rectangles; whatever none covers (the bars beside a
         // narrower view after a resize) would otherwise keep old or undefined pixels.
-        glBindFramebuffer(GL_FRAMEBUFFER, s.defaultFbo);
-        glViewport(0, 0, s.screenW, s.screenH);
-        glDisable(GL_SCISSOR_TEST);
+        BindViewport(s.nativeFbo, 0, 0, s.nativeW, s.nativeH, false);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     for (Camera* c : s.cameras) RenderCamera(*c);
-    if (frame) {
-        s.defaultFbo = s.nativeFbo;
-        s.screenW = s.nativeW;
-        s.screenH = s.nativeH;
-        Blit(frame, nullptr);
-        UseNativeTarget();
-    }
     if (s.gl) glBindFramebuffer(GL_FRAMEBUFFER, s.nativeFbo);
     s.inFrame = false;
     s.building.drawn = true;
@@ -532,8 +549,8 @@ void Blit(TextureBase* source, RenderTexture* destination, Material* material, i
         glBindFramebuffer(GL_FRAMEBUFFER, s.postFbo);
         glViewport(s.postX, s.postY, s.postW, s.postH);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, s.defaultFbo);
-        glViewport(0, 0, s.screenW, s.screenH);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.nativeFbo);
+        glViewport(0, 0, s.nativeW, s.nativeH);
     }
     glDisable(GL_SCISSOR_TEST);
     static const Vec3 quadV[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};

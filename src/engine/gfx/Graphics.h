@@ -25,16 +25,20 @@ void ShutdownGL();
 // pixel drawn costs processor time, so callers may choose to draw fewer of them.
 bool SoftwareRasterizer();
 
-// The frame's size in pixels: the render resolution when one is set, else the native size.
+// The frame's size in pixels: the native default target's. Pointer positions arrive in it.
 int ScreenWidth();
 int ScreenHeight();
 // The native default target (window drawable or offscreen surface), set by the context owners.
 void SetScreenSize(int w, int h, uint32_t defaultFramebuffer = 0);
 int NativeWidth();
 int NativeHeight();
-// Render resolution cap: frames are drawn at w x h and scaled to the native target (bilinear).
-// 0, 0 (or the native size) draws natively. Pointer positions arrive in this resolution.
-void SetResolution(int w, int h);
+// World scale: a camera drawing to the screen draws its world (every renderer but the
+// screenPixels ones) into a target of its viewport's size times this, which its post-processing
+// (or one bilinear copy) brings up to the viewport; then the screenPixels renderers draw at the
+// viewport's own pixels. Clamped to [MinWorldScale, 1]; 1 draws the world natively.
+void SetWorldScale(float scale);
+float WorldScale();
+constexpr float MinWorldScale = 0.1f;
 
 // Renders every live camera, in ascending depth, into its target. With a GPU, a frame that would
 // come out as the last drawn one is not drawn again: nothing a draw reads has changed (target
@@ -59,11 +63,21 @@ struct Stats {
     int worldDrawCalls = 0;  // renderers on layer 0, the world's (canvases draw on layers of their own)
     int triangles = 0;
     int blits = 0;
+    // The last screen camera's world target in pixels (its viewport when drawn natively).
+    int worldWidth = 0;
+    int worldHeight = 0;
+    // Wall milliseconds of the world, its post-processing and the screen-pixel renderers, summed
+    // over the cameras; measured (each pass finished on the GPU) only while pass timing is on.
+    double worldMs = 0;
+    double postMs = 0;
+    double screenPixelsMs = 0;
     // False when the last frame was unchanged and not drawn again; the counts above are then
     // those of the last drawn frame, the image still on the target.
     bool drawn = false;
 };
 Stats LastFrameStats();
+// Finishes every pass before the next starts so Stats can time it (benchmarks; it stalls the GPU).
+void SetPassTiming(bool on);
 
 // The default target's pixels, row 0 at the bottom (empty under the null backend).
 std::vector<Color32> ReadScreenPixels();

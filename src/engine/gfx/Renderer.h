@@ -12,6 +12,9 @@ class Renderer : public Component {
 public:
     Renderer();
     int sortingOrder = 0;
+    // Drawn after its camera's world and post-processing, at the target's own pixels whatever the
+    // world scale (a canvas's batches), so it stays sharp over a world drawn small.
+    bool screenPixels = false;
     void SetMaterial(Material* m) { material = m; }
     Material* GetMaterial() const { return material.Get(); }
     uint64_t CreationIndex() const { return creationIndex; }

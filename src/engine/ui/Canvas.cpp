@@ -199,6 +199,7 @@ Canvas::Batch& Canvas::BatchSlot(int i) {
     while (static_cast<int>(batches.size()) <= i) {
         Batch b;
         b.renderer = GetNode()->AddComponent<MeshRenderer>();
+        b.renderer->screenPixels = true;
         Mesh* mesh = Mesh::Create("UiBatch");
         mesh->MarkDynamic();
         b.mesh = mesh;

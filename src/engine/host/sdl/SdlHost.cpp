@@ -42,14 +42,12 @@ void Pump(SDL_Window* window) {
     int winW = 1, winH = 1, drawW = 1, drawH = 1;
     SDL_GetWindowSize(window, &winW, &winH);
     SDL_GL_GetDrawableSize(window, &drawW, &drawH);
-    // Window points to drawable pixels, then to the render resolution when it is capped.
-    const float rx = static_cast<float>(Graphics::ScreenWidth()) / static_cast<float>(std::max(1, Graphics::NativeWidth()));
-    const float ry = static_cast<float>(Graphics::ScreenHeight()) / static_cast<float>(std::max(1, Graphics::NativeHeight()));
-    const float sx = static_cast<float>(drawW) / static_cast<float>(std::max(1, winW)) * rx;
-    const float sy = static_cast<float>(drawH) / static_cast<float>(std::max(1, winH)) * ry;
+    // Window points to drawable pixels.
+    const float sx = static_cast<float>(drawW) / static_cast<float>(std::max(1, winW));
+    const float sy = static_cast<float>(drawH) / static_cast<float>(std::max(1, winH));
     // Pointer positions are in drawable pixels with y up, like the cameras.
     auto fromWindow = [&](int x, int y) {
-        return Vec2{static_cast<float>(x) * sx, static_cast<float>(drawH) * ry - static_cast<float>(y) * sy};
+        return Vec2{static_cast<float>(x) * sx, static_cast<float>(drawH) - static_cast<float>(y) * sy};
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -271,7 +269,12 @@ int Run(const Config& config, const std::function<void()>& onStart) {
         ++frames;
         if (config.onFrameRendered) config.onFrameRendered(frames);
         // An unchanged frame was not drawn: the window keeps showing the last one.
-        if (Graphics::LastFrameStats().drawn) SDL_GL_SwapWindow(window);
+        if (Graphics::LastFrameStats().drawn) {
+            SDL_GL_SwapWindow(window);
+            // The swap waits for the rasteriser; with vertical sync it waits for the display too.
+            const double busy = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+            Application::ReportFrameCost({static_cast<float>(busy), config.vsync});
+        }
         if (config.maxFrames > 0 && frames >= config.maxFrames) break;
         Pace(freq, nextFrame);
     }

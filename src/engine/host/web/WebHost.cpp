@@ -40,6 +40,7 @@ struct State {
     bool started = false;
     bool mouseHeld = false;
     double lastTime = 0;
+    bool lastDrawn = false;
     int frames = 0;
     std::vector<Queued> queue;
     std::deque<std::function<bool()>> work;
@@ -96,8 +97,7 @@ void FitCanvas() {
     }
 }
 
-// CSS pixels from the canvas's top-left to the frame's pixels with y up (and the render
-// resolution when it is capped), like the cameras.
+// CSS pixels from the canvas's top-left to the frame's pixels with y up, like the cameras.
 Vec2 FromCss(double x, double y) {
     double cssW = 1, cssH = 1;
     emscripten_get_element_css_size(Canvas(), &cssW, &cssH);
@@ -275,10 +275,13 @@ EM_BOOL Frame(double nowMs, void*) {
     WebAudio::Pump();
     // A hidden tab gets no frames; the first one back counts as at most a third of a second.
     const float dt = std::clamp(static_cast<float>((nowMs - s.lastTime) / 1000.0), 0.0f, MaxFrameSeconds);
+    // The page sees only the display's pace: the interval after a drawn frame is its cost.
+    if (s.lastDrawn) Application::ReportFrameCost({static_cast<float>((nowMs - s.lastTime) / 1000.0), true});
     s.lastTime = nowMs;
     if (s.config.onFrameRendered) Graphics::Invalidate();
     Application::Frame(dt);
     ++s.frames;
+    s.lastDrawn = Graphics::LastFrameStats().drawn;
     if (s.frames == 1) TellPage("first-frame");
     if (s.config.onFrameRendered) s.config.onFrameRendered(s.frames);
     if (s.config.afterFrame) s.config.afterFrame();
