@@ -62,8 +62,8 @@ std::string Config(Random& r) {
       << "\"bootstrapDelayMs\":" << r.Next(0, 20) << ",\"redeemLatencyMinMs\":0,\"redeemLatencyMaxMs\":"
       << r.Next(20, 120) << ",\"redeemNetworkErrorRate\":0.1,\"redeemLostRate\":0.15,\"redeemDuplicateRate\":0.2,"
       << "\"cloudUploadDelayMs\":" << r.Next(1, 30) << ",\"seed\":" << r.Next() << ",\"codes\":{";
-    const char* shapes[] = {"{\"coin\":%d}", "[{\"item_id\":100,\"amount\":%d}]", "{\"credits\":%d,\"freeze\":1}",
-                            "{\"orbital\":%d}", "[{\"item_id\":\"coin\",\"amount\":%d},{\"item_id\":101,\"amount\":1}]"};
+    const char* shapes[] = {"{\"coin\":%d}", "[{\"item_id\":100,\"item_count\":%d}]", "{\"credits\":%d,\"freeze\":1}",
+                            "{\"orbital\":%d}", "[{\"item_id\":\"coin\",\"item_count\":%d},{\"item_id\":101,\"item_count\":1}]"};
     for (int i = 0; i < 24; ++i) {
         char rewards[160];
         std::snprintf(rewards, sizeof rewards, shapes[i % 5], r.Next(1, 500));
