@@ -2,8 +2,9 @@
 #   desktop: <build>/assets holds everything under assets/ and the display font from fonts-play;
 #            the programs in <build>/bin find it as ../assets (a package: ../share/<name>/assets),
 #            so a build folder still runs after it is moved.
-#   browser: <build>/assets holds the shaders, the configuration and the font's prepared atlas,
-#            packed into the page at /assets.
+#   browser: <build>/assets holds the same but the display font as its prepared atlas (the page
+#            has no FreeType), packed into the page at /assets: what the desktop game reads, the
+#            page reads too (the gift-code panel's template, its sprites, ...).
 # Configure and build write nothing into the checkout. Whatever reads assets depends on
 # lumo_assets; LUMO_ASSETS_STAGE names the folder and LUMO_ASSETS_STAMP its stamp.
 set(LUMO_ASSETS_STAGE ${CMAKE_BINARY_DIR}/assets)
@@ -17,8 +18,8 @@ if(EMSCRIPTEN)
     message(FATAL_ERROR "LUMO_FONT_ATLAS='${LUMO_FONT_ATLAS}' does not exist: build it with the native "
                         "lumo_font_atlas target (make web does)")
   endif()
-  set(lumo_stage_only Shaders config)
-  set(lumo_stage_args -DONLY=Shaders,config -DATLAS=${LUMO_FONT_ATLAS})
+  set(lumo_stage_only .)
+  set(lumo_stage_args -DATLAS=${LUMO_FONT_ATLAS})
   set(lumo_stage_inputs ${LUMO_FONT_ATLAS})
 else()
   set(LUMO_FONT /usr/share/fonts/truetype/play/Play-Bold.ttf)

@@ -14,6 +14,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "driver/BattleDevMode.h"
 #include "engine/host/web/WebHost.h"
@@ -72,6 +73,21 @@ void TellPageWhatRuns() {
     battle = playing;
 }
 
+// The text a named thing shows: its own label's, else the first one below it.
+const lumo::Label* FirstLabel(const lumo::Node* n) {
+    if (const auto* l = n->GetComponent<lumo::Label>()) return l;
+    for (int i = 0; i < n->ChildCount(); ++i)
+        if (const lumo::Label* l = FirstLabel(n->Child(i))) return l;
+    return nullptr;
+}
+
+std::string ReadText(const std::string& name) {
+    for (const auto& root : lumo::Scene::Roots())
+        if (lumo::Node* n = FindActive(root.get(), name))
+            if (const lumo::Label* l = FirstLabel(n)) return l->text;
+    return {};
+}
+
 }  // namespace
 
 int main() {
@@ -89,6 +105,7 @@ int main() {
         return lumo::WebHost::Run({}, [battle] { lumo::BuildDevBattle(battle); });
     }
     lumo::WebHost::SetLocator(Locate);
+    lumo::WebHost::SetTextReader(ReadText);
     lumo::DesktopSdk::DesktopHost::Register(lumo::TarvoSDK::TarvoSdkBridge::BridgeClassName);
     lumo::App::Options app;
     app.worldScale = lumo::WebHost::PageParameter("full-res") == "1" ? lumo::App::Options::WorldScale::Full

@@ -97,11 +97,60 @@ TEST_F(Script, AFailedCommandNamesItsLineAndWhatMatched) {
         {"expect-row Wallet COINS\n", "line 1: expect-row wants PATH LABEL VALUE"},
         {"expect-row Wallet COINS 5\n", "line 1: 'Wallet' has no row COINS"},
         {"expect-chips\n", "line 1: expect-chips: no endless run is playing"},
+        {"key escape\n", "line 1: no key 'escape'; keys: back,"},
+        {"key ctrl+\n", "line 1: no key 'ctrl+'"},
+        {"key back soon\n", "line 1: key wants NAME [SECONDS]"},
+        {"press Play\n", "line 1: press wants PATH SECONDS"},
+        {"expect-field Play X\n", "line 1: 'Play' is not a text field"},
+        {"tap GiftCode\ntype ABC\nexpect-field GiftCode ABD\n", "line 3: 'GiftCode' holds \"ABC\", not \"ABD\""},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Run(c.script)) << c.script;
         EXPECT_EQ(driver->Error().rfind(c.error, 0), 0u) << driver->Error();
     }
+}
+
+// Every command --help lists is one the driver knows (each fails here for its arguments or its
+// scene, never as an unknown command).
+TEST_F(Script, EveryCommandInTheHelpIsKnown) {
+    std::istringstream help(ScriptDriver::Help());
+    std::string line;
+    int listed = 0;
+    while (std::getline(help, line)) {
+        if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;  // not a continuation
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        ++listed;
+        driver = std::make_unique<ScriptDriver>(*ctx, out);
+        if (command == "quit" || command == "tree") continue;  // these take nothing and cannot fail
+        // A path in no folder: even shot, which writes what it is given, cannot leave a file.
+        driver->Execute(command + " /no/such/folder/thing x y z 1", 1);
+        EXPECT_EQ(driver->Error().find("unknown command"), std::string::npos) << command << ": " << driver->Error();
+    }
+    EXPECT_GT(listed, 15);
+}
+
+TEST_F(Script, KeysEditTheTextFieldAndALongPressSelectsIt) {
+    EXPECT_TRUE(Run(R"(tap GiftCode
+type ABCDEF
+key left
+key shift+left
+type x
+expect-field GiftCode ABCDxF
+key home
+key delete
+expect-field GiftCode BCDxF
+key backspace 1.5
+expect-field GiftCode BCDxF
+key end
+key backspace 1.5
+expect-field GiftCode ""
+type NEW
+press GiftCode 0.8
+type Y
+expect-field GiftCode Y
+)")) << driver->Error();
 }
 
 TEST_F(Script, TreeListsNamesInactiveMarksAndLabelTexts) {

@@ -354,5 +354,21 @@ TEST_F(BattleViewTest, WithoutABattleTheBatchesAreEmptied) {
     EXPECT_EQ(view->Quads(), 0);
 }
 
+// The boot screen's logo stands on the camera's clear colour: no skyline, no haze without a battle.
+TEST_F(BattleViewTest, TheSceneryShowsOnlyWithABattle) {
+    const auto shown = [&](const char* name) {
+        Node* n = view->GetNode()->Find(name);
+        return n && n->ActiveSelf();
+    };
+    EXPECT_TRUE(shown("Background"));
+    EXPECT_TRUE(shown("Haze"));
+    view->End();
+    EXPECT_FALSE(shown("Background"));
+    EXPECT_FALSE(shown("Haze"));
+    Start(LevelGen::Generate(2));
+    EXPECT_TRUE(shown("Background"));
+    EXPECT_TRUE(shown("Haze"));
+}
+
 }  // namespace
 }  // namespace lumo

@@ -254,6 +254,25 @@ async function main() {
     figures.homeFps = await fps(page, 3);
     if (await wakeLock(page)) fail('the screen is kept awake on the home screen');
 
+    begin('redeeming a gift code');
+    // The panel is a template from the page's assets; the code is typed on the phone's keyboard.
+    const gift = await waitForThing(page, 'GIFT CODE', 60000);
+    await tap(page, { x: gift[0], y: gift[1] });
+    const claim = await waitForThing(page, 'ClaimBtn', 20000);
+    const field = await waitForThing(page, 'RedeemCodePanel', 20000);
+    await tap(page, { x: field[0], y: field[1] });
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'text-entry', { timeout: 20000 });
+    await page.keyboard.type('LUMO2026');
+    await page.screenshot({ path: join(shots, 'gift-code.png') });
+    await tap(page, { x: claim[0], y: claim[1] });
+    await page.waitForFunction(() => Module.lumoText('Coins') === '800', { timeout: 30000 })
+      .catch(() => page.evaluate(() => Module.lumoText('Toast')).then((t) => fail('the wallet did not reach 800 after LUMO2026; the toast says "' + t + '"')));
+    await page.screenshot({ path: join(shots, 'gift-code-redeemed.png') });
+    const close = await waitForThing(page, 'CloseBtn', 20000);
+    await tap(page, { x: close[0], y: close[1] });
+    await page.waitForFunction(() => !Module.lumoLocate('ClaimBtn'), { timeout: 20000 });
+    checkErrors('redeeming a gift code');
+
     const audioState = () => page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx.audioCtx.state : 'none');
     figures.audioBeforeTouch = await audioState();
     begin('tapping JACK IN');

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -17,6 +18,8 @@
 #include "engine/host/offscreen/OffscreenContext.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/TextInput.h"
 #include "view/battle/BattleView.h"
 
@@ -112,6 +115,31 @@ const Chip* ChipNamed(const std::string& name) {
 
 void BeginFrame(int) { TextInput::BeginFrame(); }
 
+constexpr const char* KeyNames = "back, return, backspace, delete, left, right, home, end, a..z, with ctrl+ or shift+";
+
+// "back", "shift+left", "ctrl+a": the keys to hold together, modifiers first.
+std::optional<std::vector<Key>> KeysNamed(std::string_view name) {
+    static const std::pair<std::string_view, Key> named[] = {
+        {"back", Key::Escape}, {"return", Key::Return}, {"backspace", Key::Backspace}, {"delete", Key::Delete},
+        {"left", Key::Left},   {"right", Key::Right},   {"home", Key::Home},           {"end", Key::End}};
+    std::vector<Key> keys;
+    for (;;) {
+        if (name.starts_with("ctrl+")) keys.push_back(Key::Ctrl), name.remove_prefix(5);
+        else if (name.starts_with("shift+")) keys.push_back(Key::Shift), name.remove_prefix(6);
+        else break;
+    }
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
+        keys.push_back(static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'a')));
+        return keys;
+    }
+    for (const auto& [n, k] : named)
+        if (n == name) {
+            keys.push_back(k);
+            return keys;
+        }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ScriptDriver::ScriptDriver(OffscreenContext& context, std::ostream& o) : ctx(context), out(o) {}
@@ -175,6 +203,22 @@ void ScriptDriver::Step(int frames, const std::function<void(int)>& feed) {
     });
 }
 
+std::optional<Vec2> ScriptDriver::ScreenCentre(const std::string& path) {
+    Node* n = One(path);
+    if (!n) return std::nullopt;
+    RectTransform* rt = RectOf(n);
+    Canvas* on = Canvas::Of(n);
+    if (!rt || !on) {
+        Fail("'" + path + "' is not on a canvas");
+        return std::nullopt;
+    }
+    on->UpdateLayout();
+    const lumo::Rect r = rt->GetRect();
+    const Vec3 world = n->WorldMatrix().MultiplyPoint({r.x + r.width / 2, r.y + r.height / 2, 0});
+    const Vec3 local = on->GetNode()->WorldMatrix().Inverse().MultiplyPoint(world);
+    return on->CanvasToScreen({local.x, local.y});
+}
+
 bool ScriptDriver::Tap(float x, float y) {
     const Vec2 p{x, y};
     Step(2, [p](int i) { Input::FeedPointer({1, i == 0 ? PointerPhase::Down : PointerPhase::Up, p}); });
@@ -186,15 +230,19 @@ const char* ScriptDriver::Help() {
            "  wait SECONDS                 step the game for SECONDS at 1/60 s a frame\n"
            "  wait-until PATH SECONDS      step until PATH exists; fails after SECONDS of real time\n"
            "  tap PATH                     press and release at the middle of PATH\n"
+           "  press PATH SECONDS           press at the middle of PATH, hold for SECONDS, release\n"
            "  tap-at X Y                   press and release at X Y (canvas units from the bottom left)\n"
            "  drag X0 Y0 X1 Y1 SECONDS     press at X0 Y0, move to X1 Y1 over SECONDS, release\n"
-           "  key back                     the back key (Escape)\n"
+           "  key NAME [SECONDS]           press a key (held for SECONDS): back (Escape), return, backspace,\n"
+           "                               delete, left, right, home, end, a..z; ctrl+ and shift+ hold a modifier\n"
            "  type TEXT                    type TEXT into the focused text field\n"
            "  shot FILE.png                save the frame as a PNG\n"
            "  expect PATH                  PATH is there (exactly one object)\n"
            "  expect-not PATH              PATH is not there\n"
            "  expect-text PATH TEXT        PATH's first label shows TEXT\n"
            "  expect-any-text PATH TEXT    one of the objects matching PATH shows TEXT\n"
+           "  expect-field PATH TEXT       the text field PATH holds TEXT (all of it, shown or scrolled away)\n"
+           "  expect-fits PATH             PATH's first label fits its box\n"
            "  expect-row PATH LABEL VALUE  a dialog's stat row under PATH: the text LABEL, then VALUE\n"
            "  expect-chips [NAME...]       the endless battle runs with the perks of exactly these chips\n"
            "  tree                         print the object tree with label texts\n"
@@ -234,17 +282,8 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
         return true;
     }
     if (cmd == "tap") {
-        Node* n = One(rest);
-        if (!n) return false;
-        RectTransform* rt = RectOf(n);
-        Canvas* on = Canvas::Of(n);
-        if (!rt || !on) return Fail("'" + rest + "' is not on a canvas");
-        on->UpdateLayout();
-        const lumo::Rect r = rt->GetRect();
-        const Vec3 world = n->WorldMatrix().MultiplyPoint({r.x + r.width / 2, r.y + r.height / 2, 0});
-        const Vec3 local = on->GetNode()->WorldMatrix().Inverse().MultiplyPoint(world);
-        const Vec2 screen = on->CanvasToScreen({local.x, local.y});
-        return Tap(screen.x, screen.y);
+        const std::optional<Vec2> at = ScreenCentre(rest);
+        return at && Tap(at->x, at->y);
     }
     if (cmd == "tap-at" || cmd == "drag") {
         const size_t want = cmd == "tap-at" ? 2 : 5;
@@ -275,8 +314,49 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
         return true;
     }
     if (cmd == "key") {
-        if (rest != "back") return Fail("key knows only 'back', not '" + rest + "'");
-        Step(2, [](int i) { Input::FeedKey(Key::Escape, i == 0); });
+        float hold = 0;
+        if (args.empty() || args.size() > 2 || (args.size() == 2 && (!ParseFloat(args[1], hold) || hold < 0)))
+            return Fail("key wants NAME [SECONDS]");
+        const std::optional<std::vector<Key>> keys = KeysNamed(args[0]);
+        if (!keys) return Fail("no key '" + args[0] + "'; keys: " + KeyNames);
+        // Modifiers go down first and come up last, as fingers do.
+        const int held = std::max(1, frames(hold));
+        Step(held + 1, [&](int i) {
+            for (Key k : *keys)
+                if (i == 0 || i == held) Input::FeedKey(k, i == 0);
+        });
+        return true;
+    }
+    if (cmd == "press") {
+        float s = 0;
+        if (args.size() != 2 || !ParseFloat(args[1], s) || s < 0) return Fail("press wants PATH SECONDS");
+        const std::optional<Vec2> at = ScreenCentre(args[0]);
+        if (!at) return false;
+        const int held = std::max(1, frames(s));
+        Step(held + 1, [&](int i) {
+            if (i == 0 || i == held) Input::FeedPointer({1, i == 0 ? PointerPhase::Down : PointerPhase::Up, *at});
+        });
+        return true;
+    }
+    if (cmd == "expect-field") {
+        if (args.size() != 2) return Fail("expect-field wants PATH TEXT (quote what has spaces)");
+        Node* n = One(args[0]);
+        if (!n) return false;
+        const TextField* f = n->GetComponent<TextField>();
+        if (!f) return Fail("'" + args[0] + "' is not a text field");
+        if (f->Text() != args[1]) return Fail("'" + args[0] + "' holds \"" + f->Text() + "\", not \"" + args[1] + "\"");
+        return true;
+    }
+    if (cmd == "expect-fits") {
+        Node* n = One(rest);
+        if (!n) return false;
+        Label* l = FirstLabel(n);
+        if (!l) return Fail("'" + rest + "' has no label");
+        const TextLayout& layout = l->CurrentLayout();
+        if (!layout.Fits() || (layout.Lines().size() > 1 && !l->wordWrap))
+            return Fail("'" + rest + "' does not fit its box: \"" + l->text + "\" is " + std::to_string(layout.Width()) +
+                        " x " + std::to_string(layout.Height()) + " in " + std::to_string(RectOf(l->GetNode())->GetRect().width) +
+                        " x " + std::to_string(RectOf(l->GetNode())->GetRect().height));
         return true;
     }
     if (cmd == "type") {

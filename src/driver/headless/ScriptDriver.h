@@ -1,9 +1,12 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shared/Vec2.h"
 
 namespace lumo {
 
@@ -52,6 +55,8 @@ private:
     bool Fail(std::string why);
     Node* One(const std::string& path);
     bool Tap(float x, float y);
+    // The screen point at the middle of PATH's rect; fails (and says why) when there is none.
+    std::optional<Vec2> ScreenCentre(const std::string& path);
     OffscreenContext& ctx;
     std::ostream& out;
     std::string error;

@@ -9,6 +9,7 @@ enum class Key {
     Unknown, Escape, Space, Return, Backspace, Tab, Left, Right, Up, Down,
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Shift, Ctrl, Home, End, Delete,  // Shift and Ctrl: either side; Ctrl also the Command key
     Count
 };
 

@@ -24,6 +24,13 @@ float TextLayout::MeasureRange(const SdfFont& font, std::string_view text, size_
     return w * size;
 }
 
+float TextLayout::PenAdvance(const SdfFont& font, std::string_view text, size_t b, size_t e, float size,
+                             float spacing) {
+    float w = 0;
+    for (size_t i = b; i < e;) w += Advance(font, Utf8::Next(text, i)) + spacing;
+    return w * size;
+}
+
 float TextLayout::EllipsisWidth(const SdfFont& font, float size) {
     if (font.Has(EllipsisChar)) return Advance(font, EllipsisChar) * size;
     return Advance(font, '.') * 3 * size;

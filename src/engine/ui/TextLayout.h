@@ -55,6 +55,9 @@ public:
     // Width of bytes [b, e) of text on one line, trailing spaces ignored.
     static float MeasureRange(const SdfFont& font, std::string_view text, size_t b, size_t e, float size,
                               float spacing);
+    // Where the pen stands after bytes [b, e), spaces and the spacing after each character
+    // counted: the offset of a caret placed at e when the line starts at b.
+    static float PenAdvance(const SdfFont& font, std::string_view text, size_t b, size_t e, float size, float spacing);
     static float EllipsisWidth(const SdfFont& font, float size);
     // True when the font has a glyph for every character of text (spaces and line breaks count
     // as present).

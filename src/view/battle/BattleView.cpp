@@ -158,8 +158,14 @@ void BattleView::Build() {
     gateIcons.reserve(32);
 }
 
+void BattleView::ShowScenery(bool on) {
+    bg->GetNode()->SetActive(on);
+    haze->GetNode()->SetActive(on);
+}
+
 void BattleView::Begin(Battle& b) {
     b.ViewTop = ViewHeight;
+    ShowScenery(true);
     driver.emplace(b);
     B = &b;
 
@@ -208,6 +214,8 @@ void BattleView::Begin(Battle& b) {
 void BattleView::End() {
     driver.reset();
     B = nullptr;
+    // With no battle the screen stands on the camera's clear colour (the boot screen's logo).
+    ShowScenery(false);
     if (grid) {
         grid->Clear();
         grid->Apply();
@@ -270,6 +278,7 @@ void BattleView::SetGridValues() {
 
 void BattleView::Frame() {
     if (!B) {
+        ShowScenery(false);
         for (QuadBatch* q : {grid.get(), glowBack.get(), squares.get(), bullets.get(), beams.get(), rings.get(), glow.get()}) {
             q->Clear();
             q->Apply();

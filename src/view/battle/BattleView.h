@@ -146,6 +146,7 @@ private:
 
     void Build();
     void ShowBackground(Sprite* s);
+    void ShowScenery(bool on);
     void SetGridValues();
     // The grid pixel of cell i as WriteGrid encodes it.
     Color32 GridPixel(int i) const;

@@ -34,6 +34,15 @@ Key MapKey(SDL_Keycode k) {
         case SDLK_RIGHT: return Key::Right;
         case SDLK_UP: return Key::Up;
         case SDLK_DOWN: return Key::Down;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return Key::Shift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LGUI:
+        case SDLK_RGUI: return Key::Ctrl;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        case SDLK_DELETE: return Key::Delete;
         default: return Key::Unknown;
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/core/Input.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/ui/SafeArea.h"
+#include "engine/ui/TextInput.h"
 #include "engine/host/web/WebAudio.h"
 #include "engine/host/web/WebStorage.h"
 #include "shared/Log.h"
@@ -46,6 +48,11 @@ struct State {
     std::deque<std::function<bool()>> work;
     std::function<std::optional<Vec2>(const std::string&)> locate;
     std::string located;
+    std::function<std::string(const std::string&)> readText;
+    std::string textRead;
+    // Text from the page's text entry since the last frame, and whether the game wants it.
+    std::string typed;
+    bool textWanted = false;
 };
 
 State& S() {
@@ -131,6 +138,11 @@ Key MapKey(const EmscriptenKeyboardEvent& e) {
     if (key == "ArrowRight") return Key::Right;
     if (key == "ArrowUp") return Key::Up;
     if (key == "ArrowDown") return Key::Down;
+    if (key == "Shift") return Key::Shift;
+    if (key == "Control" || key == "Meta") return Key::Ctrl;
+    if (key == "Home") return Key::Home;
+    if (key == "End") return Key::End;
+    if (key == "Delete") return Key::Delete;
     if (key.size() == 1) {
         const char c = key[0];
         if (c >= 'a' && c <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
@@ -140,8 +152,22 @@ Key MapKey(const EmscriptenKeyboardEvent& e) {
     return Key::Unknown;
 }
 
+// A key that writes a character ("a", "é", "€"), as opposed to a named key ("Backspace").
+bool WritesCharacter(const EmscriptenKeyboardEvent& e) {
+    const size_t n = std::strlen(e.key);
+    return n == 1 || (n > 1 && n <= 4 && (static_cast<unsigned char>(e.key[0]) & 0x80));
+}
+
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     WebAudio::Unlock();
+    // While a text field is focused the page's text entry has the keyboard: characters, pastes
+    // and the browser's own clipboard keys reach it (its input event sends the text on), and
+    // only the editing keys and Ctrl+A come here.
+    if (S().textWanted && WritesCharacter(*e)) {
+        const bool command = e->ctrlKey || e->metaKey;
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(e->key[0])));
+        if (!command || c == 'v' || c == 'c' || c == 'x') return EM_FALSE;
+    }
     const Key k = MapKey(*e);
     if (k == Key::Unknown) return EM_FALSE;  // the browser keeps its own shortcuts
     if (type == EMSCRIPTEN_EVENT_KEYDOWN && e->repeat) return EM_TRUE;
@@ -253,6 +279,54 @@ void Feed(std::vector<Queued>& queue) {
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+// The page's text entry: an input element out of sight that holds the keyboard focus while a
+// text field is focused, so a phone opens its on-screen keyboard and pastes and input methods
+// work. A tap while text is wanted focuses it within the gesture, as phones require.
+EM_JS(void, JsInstallTextEntry, (), {
+    var entry = document.createElement('input');
+    entry.id = 'text-entry';
+    entry.type = 'text';
+    entry.setAttribute('autocomplete', 'off');
+    entry.setAttribute('autocorrect', 'off');
+    entry.setAttribute('autocapitalize', 'characters');
+    entry.setAttribute('spellcheck', 'false');
+    entry.setAttribute('enterkeyhint', 'go');
+    entry.setAttribute('aria-label', 'text entry');
+    entry.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;' +
+                          'font-size:16px;pointer-events:none;-webkit-user-select:text;user-select:text;';
+    document.body.appendChild(entry);
+    var send = function(fn, text) {
+        var n = lengthBytesUTF8(text) + 1;
+        var p = _malloc(n);
+        stringToUTF8(text, p, n);
+        fn(p);
+        _free(p);
+    };
+    entry.addEventListener('input', function(e) {
+        if (e.isComposing) { send(_lumo_text_composition, entry.value); return; }
+        if (entry.value) send(_lumo_text_typed, entry.value);
+        entry.value = "";
+    });
+    entry.addEventListener('compositionend', function() {
+        send(_lumo_text_composition, "");
+        if (entry.value) send(_lumo_text_typed, entry.value);
+        entry.value = "";
+    });
+    Module.lumoWantText = function(on) {
+        Module.lumoTextWanted = on;
+        if (on) entry.focus({ preventScroll: true });
+        else { entry.value = ""; entry.blur(); }
+    };
+    ['touchend', 'mouseup'].forEach(function(type) {
+        Module.canvas.addEventListener(type, function() {
+            if (Module.lumoTextWanted && document.activeElement !== entry) entry.focus({ preventScroll: true });
+        });
+    });
+});
+EM_JS(void, JsWantText, (bool on), {
+    if (Module.lumoWantText) Module.lumoWantText(on);
+});
+
 EM_BOOL Frame(double nowMs, void*) {
     State& s = S();
     if (!s.started) {
@@ -264,7 +338,14 @@ EM_BOOL Frame(double nowMs, void*) {
         TellPage("started");
     }
     Input::BeginFrame();
+    TextInput::BeginFrame();
+    if (!s.typed.empty()) TextInput::FeedText(s.typed);
+    s.typed.clear();
     Feed(s.queue);
+    if (TextInput::Wanted() != s.textWanted) {
+        s.textWanted = TextInput::Wanted();
+        JsWantText(s.textWanted);
+    }
 
     if (Application::QuitRequested()) {
         Stop();
@@ -294,20 +375,39 @@ EM_BOOL Frame(double nowMs, void*) {
 
 }  // namespace
 
-EM_JS(void, JsInstallLocator, (), {
-    Module.lumoLocate = function(name) {
+// A question by name to the game: fn takes the name as UTF-8 and answers UTF-8 text it keeps.
+EM_JS(void, JsInstallAsk, (), {
+    Module.lumoAsk = Module.lumoAsk || function(fn, name) {
         var n = lengthBytesUTF8(name) + 1;
         var p = _malloc(n);
         stringToUTF8(name, p, n);
-        var r = UTF8ToString(_lumo_locate(p));
+        var r = UTF8ToString(fn(p));
         _free(p);
+        return r;
+    };
+});
+
+EM_JS(void, JsInstallLocator, (), {
+    Module.lumoLocate = function(name) {
+        var r = Module.lumoAsk(_lumo_locate, name);
         return r ? r.split(' ').map(Number) : null;
     };
 });
 
 void SetLocator(std::function<std::optional<Vec2>(const std::string&)> locate) {
     S().locate = std::move(locate);
+    JsInstallAsk();
     JsInstallLocator();
+}
+
+EM_JS(void, JsInstallTextReader, (), {
+    Module.lumoText = function(name) { return Module.lumoAsk(_lumo_text, name); };
+});
+
+void SetTextReader(std::function<std::string(const std::string&)> read) {
+    S().readText = std::move(read);
+    JsInstallAsk();
+    JsInstallTextReader();
 }
 
 EM_JS(char*, JsPageParameter, (const char* name), {
@@ -359,6 +459,7 @@ int Run(const Config& config, const std::function<void()>& onStart) {
     Application::SetBatchMode(false);
     WebAudio::Open();
     Listen();
+    JsInstallTextEntry();
     emscripten_request_animation_frame_loop(Frame, nullptr);
     return 0;
 }
@@ -378,4 +479,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lumo_locate(const char* name) {
     const double y = cssH - at->y * cssH / std::max(1, Graphics::ScreenHeight());
     s.located = std::to_string(x) + " " + std::to_string(y);
     return s.located.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lumo_text(const char* name) {
+    auto& s = lumo::WebHost::S();
+    s.textRead = s.started && s.readText && name ? s.readText(name) : std::string();
+    return s.textRead.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lumo_text_typed(const char* text) {
+    if (text) lumo::WebHost::S().typed += text;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lumo_text_composition(const char* text) {
+    lumo::TextInput::FeedComposition(text ? text : "");
 }

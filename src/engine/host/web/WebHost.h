@@ -39,6 +39,10 @@ void SetLocator(std::function<std::optional<Vec2>(const std::string& name)> loca
 // Tells the page something (Module.onHostEvent(what)); the page's own script decides what to do.
 void TellPage(const std::string& what);
 
+// Module.lumoText(name) answers what the named thing's text says ("" when there is none), for the
+// browser test to read toasts and labels.
+void SetTextReader(std::function<std::string(const std::string& name)> read);
+
 // A parameter of the page's address ("?level=3" -> "3"); empty when absent.
 std::string PageParameter(const std::string& name);
 
