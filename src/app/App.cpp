@@ -10,6 +10,7 @@
 #include "app/PlayerSettings.h"
 #include "app/SceneRoot.h"
 #include "app/StageCamera.h"
+#include "app/dialogs/DialogText.h"
 #include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/BootScreen.h"
@@ -218,13 +219,25 @@ RectTransform* App::NewScreenRect(const char* name) {
 void App::ShowBoot() {
     Clear();
     if (Stage) Stage->End();
-    Current = NewScreenRect("Boot")->GetNode()->AddComponent<BootScreen>();
+    auto* boot = NewScreenRect("Boot")->GetNode()->AddComponent<BootScreen>();
+    // Shown again after a sign-out: say whose session ended while the next one signs in.
+    if (!shownAccount.empty()) boot->ShowSignedOut(shownAccountName);
+    Current = boot;
 }
 
 void App::ShowHome() {
     Clear();
     SelectedLevel = Clamp(SelectedLevel, 1, MaxLevel());
     Current = NewScreenRect("Home")->GetNode()->AddComponent<HomeScreen>();
+    const std::string& account = TarvoSDK::SdkAccount::UserId();
+    if (TarvoSDK::SdkAccount::IsReady() && account != shownAccount) {
+        // Another account's progress is on screen now (after a sign-out the host signs the next
+        // one in): without a word it looks as if the progress was wiped.
+        if (!shownAccount.empty())
+            ShowToast(DialogText::SignedInToast(TarvoSDK::SdkAccount::DisplayName(), Ui::FontHasAll), "account");
+        shownAccount = account;
+        shownAccountName = TarvoSDK::SdkAccount::DisplayName();
+    }
 }
 
 void App::StartLevel(int level) {

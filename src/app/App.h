@@ -133,6 +133,10 @@ private:
     // Frame in which another component already consumed the back key (the gift-code panel).
     int64_t backHandledFrame = -1;
     Node* rootNode = nullptr;
+    // The account whose progress the home screen last showed: a sign-out brings another one's,
+    // and the player is told whose.
+    std::string shownAccount;
+    std::string shownAccountName;
     uint64_t pauseToken = 0;
     uint64_t quitToken = 0;
     uint64_t replacedToken = 0;

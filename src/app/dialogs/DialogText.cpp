@@ -97,12 +97,24 @@ std::string Owned(int count) { return Join("OWNED ", std::to_string(count)); }
 
 std::string Switch(bool on) { return on ? "ON" : "OFF"; }
 
+std::string ShownName(const std::string& displayName, const std::function<bool(const std::string&)>& fontCanDraw) {
+    std::string name = UpperName(displayName);
+    if (name.empty() || (fontCanDraw && !fontCanDraw(name))) name = "PLAYER";
+    return name;
+}
+
 std::string AccountLine(bool ready, const std::string& displayName,
                         const std::function<bool(const std::string&)>& fontCanDraw) {
     if (!ready) return "NOT SIGNED IN";
-    std::string name = UpperName(displayName);
-    if (name.empty() || (fontCanDraw && !fontCanDraw(name))) name = "PLAYER";
-    return Join("SIGNED IN AS ", name);
+    return Join("SIGNED IN AS ", ShownName(displayName, fontCanDraw));
+}
+
+std::string SignedOutLine(const std::string& displayName, const std::function<bool(const std::string&)>& fontCanDraw) {
+    return Join("SIGNED OUT OF ", ShownName(displayName, fontCanDraw));
+}
+
+std::string SignedInToast(const std::string& displayName, const std::function<bool(const std::string&)>& fontCanDraw) {
+    return Join("Signed in as ", ShownName(displayName, fontCanDraw));
 }
 
 std::string Footer(const std::string& version) { return Join("LUMO VELDRIX  v", version); }

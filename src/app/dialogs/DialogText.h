@@ -54,6 +54,12 @@ std::string Switch(bool on);
 // Greek, Cyrillic) change case the same on every device; other characters are kept.
 std::string AccountLine(bool ready, const std::string& displayName,
                         const std::function<bool(const std::string&)>& fontCanDraw);
+// The name as the account line shows it: upper case, "PLAYER" when blank or not drawable.
+std::string ShownName(const std::string& displayName, const std::function<bool(const std::string&)>& fontCanDraw);
+// The boot screen after a sign-out: "SIGNED OUT OF PILOT".
+std::string SignedOutLine(const std::string& displayName, const std::function<bool(const std::string&)>& fontCanDraw);
+// The toast when another account's progress comes up: "Signed in as WINGMATE".
+std::string SignedInToast(const std::string& displayName, const std::function<bool(const std::string&)>& fontCanDraw);
 std::string Footer(const std::string& version);
 
 }  // namespace DialogText

@@ -245,7 +245,15 @@ Modal* Settings() {
             TarvoSDK::SdkBootstrap::LogOut();
             return;
         }
-        Ui::Label(*holder)->text = "TAP AGAIN TO LOG OUT";
+        // The armed label lasts as long as the window: a tap after it only arms again, so the
+        // button must not still be asking for one.
+        Label* caption = Ui::Label(*holder);
+        caption->text = "TAP AGAIN TO LOG OUT";
+        Node* n = caption->GetNode();
+        Tweens::Kill(n);
+        Tweens::NewSequence(n).SetUnscaled().AppendInterval(LogoutArm::Window).OnComplete([caption] {
+            caption->text = "LOGOUT";
+        });
     };
     lumo::Button* out = Ui::Button(body, "LOGOUT", Ui::Red, logout, 46, false);
     *holder = out;

@@ -1,5 +1,6 @@
 #include "app/screens/BootScreen.h"
 
+#include "app/dialogs/DialogText.h"
 #include "app/screens/ScreenKit.h"
 #include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
@@ -24,6 +25,13 @@ void BootScreen::Awake() {
     status->wordWrap = true;
     status->italic = false;
 
+    account = Ui::Text(r, "", 30, Ui::A(Ui::Muted, 0.85f), TextAnchor::MiddleCenter);
+    account->GetNode()->SetName("Account");
+    Ui::Place(RectOf(account->GetNode()), {0.5f, 0.5f}, {0, -170}, {900, 44});
+    account->autoSize = true;
+    account->fontSizeMin = 20;
+    account->fontSizeMax = 30;
+
     Button* b = Ui::Button(r, "RETRY", Ui::Magenta, [] { TarvoSDK::SdkBootstrap::Retry(); }, 56, true);
     retry = b->GetNode();
     retry->SetName("Retry");
@@ -36,6 +44,10 @@ void BootScreen::Awake() {
 void BootScreen::Refresh() {
     status->text = TarvoSDK::SdkBootstrap::StatusText();
     retry->SetActive(TarvoSDK::SdkBootstrap::Failed());
+}
+
+void BootScreen::ShowSignedOut(const std::string& displayName) {
+    account->text = DialogText::SignedOutLine(displayName, Ui::FontHasAll);
 }
 
 void BootScreen::OnDestroy() { TarvoSDK::SdkBootstrap::StateChanged.Remove(stateToken); }
