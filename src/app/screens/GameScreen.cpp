@@ -169,8 +169,12 @@ bool GameScreen::UseItem(int slot) {
 
 bool GameScreen::TryOverdrive() {
     const bool started = battle->TryOverdrive();
-    if (started) Popup("OVERDRIVE!", Ui::Magenta, 130, {540, H() * 0.55f}, 1.2f);
-    else Sfx::Play("deny", 1, 0.5f);
+    if (started) {
+        Popup("OVERDRIVE!", Ui::Magenta, 130, {540, H() * 0.55f}, 1.2f);
+    } else {
+        Sfx::Play("deny", 1, 0.5f);
+        hud.RefuseOverdrive();
+    }
     return started;
 }
 

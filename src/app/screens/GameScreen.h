@@ -89,6 +89,18 @@ private:
     int gatePopups = 0;
     int eggMaxed = 0;
     lumo::Label* comboWord = nullptr;
+    // Call-outs on screen and the place each took: a new one that would cover one of them takes
+    // the next free place instead.
+    struct Slot {
+        lumo::Label* label = nullptr;
+        Vec2 centre;
+        Vec2 half;
+    };
+    std::vector<Slot> slots;
+    Vec2 FreeSlot(Vec2 at, Vec2 half) const;
+    lumo::Label* Callout(std::string_view text, Color color, float size, Vec2 canvasPos, float hold, bool slotted);
+    // "OVERDRIVE READY" while it shows: it goes when the overdrive fires.
+    lumo::Label* readyWord = nullptr;
     // Call-outs that have faded, kept for the next ones so that play creates no widgets.
     std::vector<lumo::Label*> freePopups;
     size_t popupCount = 0;

@@ -1,4 +1,7 @@
 // The game screen's call-outs and banners, and its reaction to the battle's effect events.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "app/App.h"
@@ -47,10 +50,33 @@ const char* ComboWord(int n) {
 }  // namespace
 
 lumo::Label* GameScreen::Popup(std::string_view text, Color color, float size, Vec2 canvasPos, float hold) {
+    return Callout(text, color, size, canvasPos, hold, true);
+}
+
+// The asked place when nothing there is covered, else the nearest free one a row below, then a
+// row above, and so on; the asked place when none is free.
+Vec2 GameScreen::FreeSlot(Vec2 at, Vec2 half) const {
+    constexpr float Bottom = 240, Top = 300;
+    const float step = half.y * 2 + 8;
+    for (int k = 0; k <= 10; ++k) {
+        const float rows = static_cast<float>((k + 1) / 2);
+        const float y = at.y + (k % 2 == 1 ? -rows : rows) * step;
+        if (k > 0 && (y - half.y < Bottom || y + half.y > H() - Top)) continue;
+        bool free = true;
+        for (const Slot& s : slots)
+            free = free && (std::abs(at.x - s.centre.x) >= half.x + s.half.x || std::abs(y - s.centre.y) >= half.y + s.half.y);
+        if (free) return {at.x, y};
+    }
+    return at;
+}
+
+lumo::Label* GameScreen::Callout(std::string_view text, Color color, float size, Vec2 canvasPos, float hold,
+                                 bool slotted) {
     lumo::Label* label = nullptr;
     if (freePopups.empty()) {
         label = Ui::Text(hud.Popups()->GetNode(), std::string(text), size, color, TextAnchor::MiddleCenter);
         freePopups.reserve(++popupCount);  // room to take every call-out back without growing
+        slots.reserve(popupCount);
     } else {
         label = freePopups.back();
         freePopups.pop_back();
@@ -61,6 +87,11 @@ lumo::Label* GameScreen::Popup(std::string_view text, Color color, float size, V
         label->GetNode()->SetAsLastSibling();
     }
     Node* n = label->GetNode();
+    if (slotted) {
+        const Vec2 half{std::min(500.0f, label->PreferredWidth() / 2 + 12), size * 0.65f};
+        canvasPos = FreeSlot(canvasPos, half);
+        slots.push_back({label, canvasPos, half});
+    }
     Ui::Place(RectOf(n), {0, 0}, canvasPos, {1000, size * 1.3f});
     n->localScale = {0.3f, 0.3f, 1};
     Tweens::NewSequence(n)
@@ -76,6 +107,12 @@ lumo::Label* GameScreen::Popup(std::string_view text, Color color, float size, V
 
 void GameScreen::RecyclePopup(lumo::Label* label) {
     if (comboWord == label) comboWord = nullptr;
+    if (readyWord == label) readyWord = nullptr;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].label == label) {
+            slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
     label->GetNode()->SetActive(false);
     freePopups.push_back(label);
 }
@@ -126,7 +163,8 @@ void GameScreen::OnFx(const Fx& f) {
         }
         case FxType::Hurt: Popup(HurtText(f.a), Ui::Red, 60, {540, 420}, 0.6f); break;
         case FxType::Coin:
-            Popup(ScreenKit::With("+", static_cast<int>(f.a)), Ui::Gold, 34, {f.x * App::UnitPx, y}, 0.5f);
+            // Credits pop where they were won, small and many: they take no place from the others.
+            Callout(ScreenKit::With("+", static_cast<int>(f.a)), Ui::Gold, 34, {f.x * App::UnitPx, y}, 0.5f, false);
             break;
         case FxType::BossDeath: Popup("CORE SHATTERED", ScreenKit::White, 110, {540, h * 0.55f}, 2); break;
         case FxType::Combo: {
@@ -139,7 +177,13 @@ void GameScreen::OnFx(const Fx& f) {
             comboWord = Popup(ComboWord(n), big ? Ui::Magenta : Ui::Yellow, big ? 100.0f : 76.0f, {540, h * 0.66f}, 0.8f);
             break;
         }
-        case FxType::Ready: Popup("OVERDRIVE READY", Ui::Magenta, 60, {540, 420}, 1); break;
+        case FxType::Ready: readyWord = Popup("OVERDRIVE READY", Ui::Magenta, 60, {540, 420}, 1); break;
+        case FxType::OverdriveOn:
+            if (readyWord) {
+                Tweens::Kill(readyWord->GetNode());
+                RecyclePopup(readyWord);
+            }
+            break;
         case FxType::Interrupt:
             if (f.tint == 9) Popup("GUARD DOWN!", Ui::Blue, 80, {540, h * 0.6f}, 1.1f);
             else Popup("STAGGERED!  x2 DAMAGE", Ui::Yellow, 80, {540, h * 0.6f}, 1.1f);

@@ -1,6 +1,7 @@
 #include "app/screens/Hud.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "app/screens/ScreenKit.h"
 #include "app/screens/TouchPad.h"
@@ -44,6 +45,19 @@ Image* Bar(RectTransform* parent, Vec2 anchor, Vec2 pos, Vec2 size, Color track,
 }
 
 void SetFill(Image* fill, float v) { fill->GetNode()->localScale.x = v; }
+
+// The combo read's right edge: its box centred 230 in from the right, 380 wide.
+constexpr float ComboRight = -230 + 380 / 2.0f;
+
+// The same rect, its pivot moved to the right middle: it scales about its right edge.
+void PivotAtRight(RectTransform* rt) {
+    rt->SetPivot({1, 0.5f});
+    rt->SetAnchoredPosition({ComboRight, rt->AnchoredPosition().y});
+}
+
+constexpr float OverdriveX = -84;
+constexpr float RefusalSeconds = 0.45f;
+constexpr float Pi = std::numbers::pi_v<float>;
 // The share of the remaining way an eased value moves in dt at rate k.
 float Approach(float dt, float k) { return 1 - std::exp(-k * dt); }
 
@@ -124,9 +138,17 @@ void Hud::Build(RectTransform* root, const Battle& b, const std::string& label, 
     }
 
     comboText = Ui::Text(r, "", 96, Ui::Yellow, TextAnchor::MiddleRight);
+    comboText->GetNode()->SetName("Combo");
     Ui::Place(RectOf(comboText->GetNode()), {1, 1}, {-230, -330}, {380, 110});
+    // Long combos shrink to the box, and the pop on each new value grows leftwards from the
+    // box's right edge instead of past the screen's.
+    comboText->autoSize = true;
+    comboText->fontSizeMin = 40;
+    comboText->fontSizeMax = 96;
+    PivotAtRight(RectOf(comboText->GetNode()));
     comboText->GetNode()->SetActive(false);
     comboLabel = Ui::Text(r, "COMBO", 30, Ui::A(Ui::Yellow, 0.8f), TextAnchor::MiddleRight);
+    comboLabel->GetNode()->SetName("ComboLabel");
     Ui::Place(RectOf(comboLabel->GetNode()), {1, 1}, {-230, -400}, {380, 40});
     comboLabel->GetNode()->SetActive(false);
 
@@ -153,10 +175,13 @@ void Hud::Build(RectTransform* root, const Battle& b, const std::string& label, 
     }, 46, false);
     odButton = od->GetNode();
     odButton->SetName("Overdrive");
-    Ui::Place(RectOf(odButton), {1, 0}, {-84, 258}, {136, 432});
+    Ui::Place(RectOf(odButton), {1, 0}, {OverdriveX, 258}, {136, 432});
     odGlow = Ui::Img(odButton, "Glow", Ui::Glow(), Ui::A(Ui::Magenta, 0), false);
     Ui::Place(RectOf(odGlow->GetNode()), {0.5f, 0.5f}, {0, 0}, {300, 640});
     odFill = Bar(RectOf(odButton), {0.5f, 0}, {0, 28}, {100, 14}, Ui::A(Ui::Magenta, 0.2f), Ui::Magenta);
+    odDeny = Ui::Img(odFill->GetNode()->Parent(), "Deny", Ui::White(), Ui::A(ScreenKit::White, 0), false);
+    Ui::Stretch(RectOf(odDeny->GetNode()), -4);
+    odDeny->GetNode()->SetActive(false);
     Ui::Place(RectOf(Ui::Icon(odButton, "Overdrive", 80, ScreenKit::Whiter(Ui::Magenta, 0.4f))->GetNode()), {0.5f, 1},
               {0, -70}, {80, 80});
     lumo::Label* odText = Ui::Text(odButton, "OVER\nDRIVE", 28, ScreenKit::White, TextAnchor::MiddleCenter);
@@ -193,6 +218,21 @@ void Hud::PopChip(int gate) {
     Tweens::Scale(chip, {1, 1, 1}, 0.35f).SetEase(Ease::OutBack);
 }
 
+void Hud::RefuseOverdrive() {
+    Tweens::Kill(odButton);
+    Tweens::Kill(odDeny->GetNode());
+    RectTransform* rt = RectOf(odButton);
+    odDeny->GetNode()->SetActive(true);
+    // A damped side-to-side shake, and the empty charge bar flashing white twice.
+    Tweens::Float(odButton, 0, 1, RefusalSeconds, [rt](float v) {
+        rt->SetAnchoredPosition({OverdriveX + 16 * (1 - v) * Sin(v * 6 * Pi), rt->AnchoredPosition().y});
+    }).SetUnscaled();
+    Image* flash = odDeny;
+    Tweens::Float(flash->GetNode(), 0, 1, RefusalSeconds, [flash](float v) {
+        flash->color.a = 0.9f * (1 - v) * (0.5f + 0.5f * Cos(v * 4 * Pi));
+    }).SetUnscaled().OnComplete([flash] { flash->GetNode()->SetActive(false); });
+}
+
 void Hud::Show(const Battle& b, float dt) {
     const float now = Time::UnscaledTime();
 
@@ -215,7 +255,7 @@ void Hud::Show(const Battle& b, float dt) {
     if (drop != hudDrop) {
         hudDrop = drop;
         chips->SetAnchoredPosition({70, -300 + drop});
-        RectOf(comboText->GetNode())->SetAnchoredPosition({-230, -330 + drop});
+        RectOf(comboText->GetNode())->SetAnchoredPosition({ComboRight, -330 + drop});
         RectOf(comboLabel->GetNode())->SetAnchoredPosition({-230, -400 + drop});
     }
 

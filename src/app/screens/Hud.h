@@ -51,6 +51,9 @@ public:
     void ShowBossPlate();
     // A gate of this kind was shot: its chip pops.
     void PopChip(int gate);
+    // OVERDRIVE was pressed before it was charged: the button shakes and its charge bar flashes,
+    // so the tap is seen even with the sound off.
+    void RefuseOverdrive();
 
     RectTransform* Banners() const { return banners; }
     RectTransform* Popups() const { return popups; }
@@ -71,6 +74,7 @@ private:
     Image* bossBar = nullptr;
     Image* odFill = nullptr;
     Image* odGlow = nullptr;
+    Image* odDeny = nullptr;
     Image* danger = nullptr;
     Node* bossPlate = nullptr;
     Node* odButton = nullptr;

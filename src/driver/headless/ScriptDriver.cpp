@@ -1,6 +1,7 @@
 #include "driver/headless/ScriptDriver.h"
 
 #include <cstdlib>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -14,6 +15,8 @@
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Matrix4.h"
+#include "engine/gfx/SdfFont.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/host/offscreen/OffscreenContext.h"
 #include "engine/ui/Canvas.h"
@@ -203,6 +206,33 @@ void ScriptDriver::Step(int frames, const std::function<void(int)>& feed) {
     });
 }
 
+bool ScriptDriver::Showing(const std::string& path, const std::string& text) {
+    for (Node* n : Match(path))
+        if (const Label* l = FirstLabel(n); l && l->text == text) return true;
+    return false;
+}
+
+// Where a label's text is drawn, in the main canvas's space (origin at its centre), its node's
+// scale included: the laid-out text placed in its rect by its alignment.
+lumo::Rect ScriptDriver::DrawnBox(Label& l) {
+    Canvas* on = Canvas::Of(l.GetNode());
+    if (on) on->UpdateLayout();
+    const TextLayout& layout = l.CurrentLayout();
+    const lumo::Rect r = RectOf(l.GetNode())->GetRect();
+    const float innerW = r.width - l.margins.left - l.margins.right;
+    const float innerH = r.height - l.margins.top - l.margins.bottom;
+    const int col = static_cast<int>(l.alignment) % 3, row = static_cast<int>(l.alignment) / 3;
+    const float x0 = r.x + l.margins.left + (col == 0 ? 0 : col == 1 ? (innerW - layout.Width()) / 2 : innerW - layout.Width());
+    const float y0 = r.y + l.margins.bottom + (row == 2 ? 0 : row == 1 ? (innerH - layout.Height()) / 2 : innerH - layout.Height());
+    const Matrix4& toWorld = l.GetNode()->WorldMatrix();
+    const Matrix4 toCanvas = on ? on->GetNode()->WorldMatrix().Inverse() : Matrix4{};
+    const Vec3 a = toCanvas.MultiplyPoint(toWorld.MultiplyPoint({x0, y0, 0}));
+    // Italic glyphs lean right by the shear at their tops.
+    const float lean = l.italic ? SdfFont::ItalicShear * layout.Ascent() : 0.0f;
+    const Vec3 b = toCanvas.MultiplyPoint(toWorld.MultiplyPoint({x0 + layout.Width() + lean, y0 + layout.Height(), 0}));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
 std::optional<Vec2> ScriptDriver::ScreenCentre(const std::string& path) {
     Node* n = One(path);
     if (!n) return std::nullopt;
@@ -229,6 +259,7 @@ const char* ScriptDriver::Help() {
     return "script commands (one a line; blank lines and lines starting with # are skipped):\n"
            "  wait SECONDS                 step the game for SECONDS at 1/60 s a frame\n"
            "  wait-until PATH SECONDS      step until PATH exists; fails after SECONDS of real time\n"
+           "  wait-until-text PATH TEXT SECONDS  step until one of the objects matching PATH shows TEXT\n"
            "  tap PATH                     press and release at the middle of PATH\n"
            "  press PATH SECONDS           press at the middle of PATH, hold for SECONDS, release\n"
            "  tap-at X Y                   press and release at X Y (canvas units from the bottom left)\n"
@@ -243,8 +274,13 @@ const char* ScriptDriver::Help() {
            "  expect-any-text PATH TEXT    one of the objects matching PATH shows TEXT\n"
            "  expect-field PATH TEXT       the text field PATH holds TEXT (all of it, shown or scrolled away)\n"
            "  expect-fits PATH             PATH's first label fits its box\n"
+           "  expect-no-text PATH TEXT     none of the objects matching PATH shows TEXT\n"
+           "  expect-apart PATH TEXT...    the texts shown under PATH are drawn where none covers another\n"
+           "  expect-on-screen PATH [SECONDS]  PATH's first label is drawn inside the screen, scale included\n"
+           "                               (every frame for SECONDS while it is there)\n"
            "  expect-row PATH LABEL VALUE  a dialog's stat row under PATH: the text LABEL, then VALUE\n"
            "  expect-chips [NAME...]       the endless battle runs with the perks of exactly these chips\n"
+           "  focus lost|back              the window loses its focus (or the page is hidden), or gets it back\n"
            "  tree                         print the object tree with label texts\n"
            "  frame-time SECONDS           frame length from 1/60 to 0.05 s (fewer frames for long flows)\n"
            "  autoaim on|off               the game screen's battle aims itself, or not\n"
@@ -382,6 +418,71 @@ bool ScriptDriver::Execute(std::string_view raw, int lineNumber) {
         Label* l = FirstLabel(n);
         if (!l) return Fail("'" + args[0] + "' has no label");
         if (l->text != args[1]) return Fail("'" + args[0] + "' shows \"" + l->text + "\", not \"" + args[1] + "\"");
+        return true;
+    }
+    if (cmd == "wait-until-text") {
+        float s = 0;
+        if (args.size() != 3 || !ParseFloat(args[2], s) || s < 0) return Fail("wait-until-text wants PATH TEXT SECONDS");
+        const auto start = std::chrono::steady_clock::now();
+        while (!Showing(args[0], args[1])) {
+            const std::chrono::duration<float> spent = std::chrono::steady_clock::now() - start;
+            if (spent.count() > s) return Fail("no '" + args[0] + "' showed \"" + args[1] + "\" within " + args[2] + " s");
+            Step(1);
+        }
+        return true;
+    }
+    if (cmd == "expect-no-text") {
+        if (args.size() != 2) return Fail("expect-no-text wants PATH TEXT (quote what has spaces)");
+        if (Showing(args[0], args[1])) return Fail("a '" + args[0] + "' shows \"" + args[1] + "\"");
+        return true;
+    }
+    if (cmd == "expect-apart") {
+        if (args.size() < 3) return Fail("expect-apart wants PATH TEXT TEXT...");
+        std::vector<std::pair<std::string, lumo::Rect>> boxes;
+        for (size_t i = 1; i < args.size(); ++i) {
+            const Label* l = nullptr;
+            for (Node* n : Match(args[0]))
+                if (const Label* f = FirstLabel(n); f && f->text == args[i]) l = f;
+            if (!l) return Fail("no '" + args[0] + "' shows \"" + args[i] + "\"");
+            boxes.emplace_back(args[i], DrawnBox(*const_cast<Label*>(l)));
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const lumo::Rect &a = boxes[i].second, &b = boxes[j].second;
+                if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
+                    return Fail("\"" + boxes[i].first + "\" and \"" + boxes[j].first + "\" overlap");
+            }
+        return true;
+    }
+    if (cmd == "expect-on-screen") {
+        float s = 0;
+        if (args.empty() || args.size() > 2 || (args.size() == 2 && (!ParseFloat(args[1], s) || s < 0)))
+            return Fail("expect-on-screen wants PATH [SECONDS]");
+        if (!canvas) return Fail("no canvas to measure on");
+        // Every frame over SECONDS (at least this one), while PATH is there.
+        for (int frame = 0, last = frames(s); frame <= last; ++frame) {
+            if (frame > 0) Step(1);
+            const auto found = Match(args[0]);
+            if (found.size() != 1) {
+                if (frame == 0) return One(args[0]) != nullptr;
+                continue;
+            }
+            Label* l = FirstLabel(found.front());
+            if (!l) return Fail("'" + args[0] + "' has no label");
+            const lumo::Rect box = DrawnBox(*l);
+            const Vec2 size = canvas->Size();
+            if (box.x < -size.x / 2 || box.y < -size.y / 2 || box.x + box.width > size.x / 2 || box.y + box.height > size.y / 2)
+                return Fail("'" + args[0] + "' (\"" + l->text + "\") runs off the screen: " +
+                            std::to_string(box.x + size.x / 2) + ".." + std::to_string(box.x + box.width + size.x / 2) +
+                            " of 0.." + std::to_string(size.x));
+        }
+        return true;
+    }
+    if (cmd == "focus") {
+        if (rest != "lost" && rest != "back") return Fail("focus wants lost or back, not '" + rest + "'");
+        // As a host reports the window losing focus or the page being hidden, and coming back.
+        Application::Paused()(rest == "lost");
+        Step(1);
         return true;
     }
     if (cmd == "expect-any-text") {

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Rect.h"
 #include "shared/Vec2.h"
 
 namespace lumo {
 
+class Label;
 class Node;
 class OffscreenContext;
 
@@ -57,6 +59,9 @@ private:
     bool Tap(float x, float y);
     // The screen point at the middle of PATH's rect; fails (and says why) when there is none.
     std::optional<Vec2> ScreenCentre(const std::string& path);
+    // One of the active objects matching path shows text.
+    static bool Showing(const std::string& path, const std::string& text);
+    static lumo::Rect DrawnBox(Label& label);
     OffscreenContext& ctx;
     std::ostream& out;
     std::string error;
