@@ -206,7 +206,13 @@ void App::BuildScene() {
     replacedToken = SaveManager::Replaced.Add(applySettings);
     SelectedLevel = MaxLevel();
 
-    pauseToken = Application::Paused().Add([](bool paused) { TarvoSDK::SdkBootstrap::OnHostPause(paused); });
+    pauseToken = Application::Paused().Add([](bool paused) {
+        TarvoSDK::SdkBootstrap::OnHostPause(paused);
+        // Focus lost, page hidden or phone locked mid-run: the player comes back to the pause
+        // dialog, not to a battle that went on without them.
+        if (paused && I)
+            if (auto* game = dynamic_cast<GameScreen*>(I->Current)) game->Pause();
+    });
     quitToken = Application::Quitting().Add([] { TarvoSDK::SdkBootstrap::OnHostQuit(); });
 }
 

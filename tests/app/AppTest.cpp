@@ -106,7 +106,9 @@ TEST_F(AppRoot, BackKeyFollowsTheScreenAndTheTopDialog) {
     EXPECT_TRUE(GameClock::Paused());
     Back();
     EXPECT_EQ(Modal::Top(), nullptr);
-    EXPECT_FALSE(GameClock::Paused()) << "back on the pause dialog resumes";
+    EXPECT_TRUE(GameClock::Paused()) << "play goes on after the 3-2-1, not at once";
+    Frames(static_cast<int>(3 * GameScreen::CountBeat * 60) + 2);
+    EXPECT_FALSE(GameClock::Paused()) << "back on the pause dialog resumes after the count";
 
     // Another component consumed the key in this frame: the root leaves it.
     Node* eater = Node::Create("Back Eater");

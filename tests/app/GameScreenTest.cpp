@@ -178,6 +178,8 @@ TEST_F(GameScreenFixture, ItemsCannotBeUsedWhilePausedOrAfterTheEnd) {
     ASSERT_TRUE(GameClock::Paused());
     EXPECT_FALSE(g->UseItem(0));
     Modal::Top()->Close();
+    EXPECT_FALSE(g->UseItem(0)) << "during the 3-2-1";
+    Frames(static_cast<int>(3 * GameScreen::CountBeat * 60) + 2);
     EXPECT_FALSE(GameClock::Paused());
     EXPECT_TRUE(g->UseItem(0));
     EXPECT_EQ(Inventory::Get(ItemIds::FromSlot(0)), emps - 1);

@@ -130,6 +130,20 @@ async function waitForThing(page, name, timeoutMs) {
   fail(name + ' did not come to rest');
 }
 
+// The page as the browser reports it when another tab comes to the front (hidden) and back.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    if (h) {
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    } else {
+      delete document.hidden;
+      delete document.visibilityState;
+    }
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
 async function tap(page, p) {
   await page.touchscreen.touchStart(p.x, p.y);
   await new Promise((r) => setTimeout(r, 80));
@@ -303,6 +317,19 @@ async function main() {
     await tap(page, { x: resume[0], y: resume[1] });
     await page.waitForFunction(() => Module.lumoWakeLock(), { timeout: 10000 }).catch(() => fail('no screen wake lock after resuming'));
     checkErrors('playing');
+
+    begin('hiding the page mid-battle');
+    // Another tab, or the phone locked: coming back, the player finds the pause dialog, not a live battle.
+    await setHidden(page, true);
+    await new Promise((r) => setTimeout(r, 500));
+    await setHidden(page, false);
+    const again = await waitForThing(page, 'Btn RESUME', 20000);
+    await page.screenshot({ path: join(shots, 'paused-after-hidden.png') });
+    await tap(page, { x: again[0], y: again[1] });
+    await page.waitForFunction(() => Module.lumoLocate('Countdown'), { timeout: 10000 }).catch(() => fail('no 3-2-1 after RESUME'));
+    await page.screenshot({ path: join(shots, 'countdown.png') });
+    await page.waitForFunction(() => Module.lumoWakeLock(), { timeout: 10000 }).catch(() => fail('play did not go on after the count'));
+    checkErrors('hiding the page');
 
     begin('reloading');
     // Wait for what the game saved to reach the browser storage, then reload.

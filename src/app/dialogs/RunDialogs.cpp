@@ -62,7 +62,8 @@ lumo::Button* Named(lumo::Button* b, const std::string& name) {
 Modal* Pause(GameScreen& game) {
     GameClock::SetPaused(true);
     Modal* m = Modal::Open("PAUSED", Ui::Cyan, {820, 760}, true);
-    m->OnClose = [] { GameClock::SetPaused(false); };
+    // Straight back into a live battle loses runs: play goes on after a 3-2-1.
+    m->OnClose = [&game] { game.CountIn(); };
     const int level = game.Level();
     RectTransform* body = m->Body;
     Ui::Place(Ui::Button(

@@ -148,7 +148,46 @@ void GameScreen::BankLoss() {
 
 void GameScreen::Pause() {
     if (ended || battle->state != BattleState::Playing || Modal::Top()) return;
+    StopCountIn();
     Modals::Pause(*this);
+}
+
+void GameScreen::CountIn() {
+    // A dialog closed by a screen switch: the switch resumes time itself.
+    if (!App::I || App::I->Current != this || ended) {
+        GameClock::SetPaused(false);
+        return;
+    }
+    GameClock::SetPaused(true);
+    if (!countdown) {
+        countdown = Ui::Text(hud.Banners()->GetNode(), "", 260, ScreenKit::Whiter(Ui::Cyan, 0.3f), TextAnchor::MiddleCenter);
+        countdown->GetNode()->SetName("Countdown");
+        Ui::Place(RectOf(countdown->GetNode()), {0.5f, 0.5f}, {0, 120}, {600, 340});
+    }
+    Node* n = countdown->GetNode();
+    Tweens::Kill(n);
+    n->SetActive(true);
+    Sequence count = Tweens::NewSequence(n).SetUnscaled();
+    for (const char* digit : {"3", "2", "1"}) {
+        lumo::Label* label = countdown;
+        count.AppendCallback([label, n, digit] {
+            label->text = digit;
+            label->color.a = 1;
+            n->localScale = {1.5f, 1.5f, 1};
+        });
+        count.Append(Tweens::Scale(n, {1, 1, 1}, CountBeat * 0.4f).SetEase(Ease::OutCubic));
+        count.AppendInterval(CountBeat * 0.6f);
+    }
+    count.OnComplete([n] {
+        n->SetActive(false);
+        GameClock::SetPaused(false);
+    });
+}
+
+void GameScreen::StopCountIn() {
+    if (!countdown || !countdown->GetNode()->ActiveSelf()) return;
+    Tweens::Kill(countdown->GetNode());
+    countdown->GetNode()->SetActive(false);
 }
 
 bool GameScreen::UseItem(int slot) {

@@ -49,6 +49,10 @@ public:
     void Revive();
     void BankLoss();
     void Pause();
+    // Play goes on after a 3-2-1 count (the pause dialog's close calls it); the game stays paused
+    // until the count ends. A pause during the count stops it.
+    void CountIn();
+    static constexpr float CountBeat = 0.7f;  // unscaled seconds per number
     bool UseItem(int slot);
     bool TryOverdrive();
 
@@ -99,6 +103,8 @@ private:
     std::vector<Slot> slots;
     Vec2 FreeSlot(Vec2 at, Vec2 half) const;
     lumo::Label* Callout(std::string_view text, Color color, float size, Vec2 canvasPos, float hold, bool slotted);
+    void StopCountIn();
+    lumo::Label* countdown = nullptr;
     // "OVERDRIVE READY" while it shows: it goes when the overdrive fires.
     lumo::Label* readyWord = nullptr;
     // Call-outs that have faded, kept for the next ones so that play creates no widgets.
