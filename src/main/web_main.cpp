@@ -21,6 +21,7 @@
 #include "engine/host/web/WebStorage.h"
 #include "platform/TarvoSdkBridge.h"
 #include "platform/desktop/DesktopHost.h"
+#include "shared/Log.h"
 #include "shared/Storage.h"
 #include "ui/Modal.h"
 
@@ -64,6 +65,7 @@ std::optional<lumo::Vec2> Locate(const std::string& name) {
 void TellPageWhatRuns() {
     static int home = -1, battle = -1;
     const lumo::App* app = lumo::App::I;
+    if (home < 0 && app) lumo::Log::Info("[App] start-up: " + app->StartupReport());
     const auto* game = app ? dynamic_cast<const lumo::GameScreen*>(app->Current) : nullptr;
     const int atHome = app && dynamic_cast<const lumo::HomeScreen*>(app->Current) && !lumo::Modal::Top();
     const int playing = game && game->B() && game->B()->state == lumo::BattleState::Playing && !lumo::GameClock::Paused();
