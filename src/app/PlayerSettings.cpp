@@ -1,6 +1,10 @@
 #include "app/PlayerSettings.h"
 
+#include <algorithm>
+
+#include "engine/core/Application.h"
 #include "progress/SaveData.h"
+#include "ui/Ui.h"
 #include "view/PostFx.h"
 #include "view/Sfx.h"
 #include "view/battle/BattleView.h"
@@ -17,6 +21,7 @@ ViewSettings View(const SaveData& d) {
     v.shake = static_cast<ShakeLevel>(d.shake);
     v.reduceFlashing = d.reduceFlashing;
     v.vision = static_cast<ColourVision>(d.colourVision);
+    v.battleStep = d.matchDisplayRate ? BattleStep : 0;
     return v;
 }
 
@@ -26,6 +31,10 @@ void Apply(const SaveData& d, BattleView* stage) {
     if (PostFx::I) PostFx::I->settings = v;
     BattleView::UseVision(v.vision);
     if (stage) stage->settings = v;
+    Ui::SetTextScale(static_cast<float>(d.textSize) / 100);
+    Application::SetTargetFrameRate(FrameRate(d));
 }
+
+int FrameRate(const SaveData& d) { return d.matchDisplayRate ? std::max(60, Application::DisplayRate()) : 60; }
 
 }  // namespace lumo::PlayerSettings

@@ -11,7 +11,12 @@ class BattleView;
 // feel and the battle view are handed them (they never read the save).
 namespace PlayerSettings {
 
+// With the display's rate the battle still steps 1/60 s at a time.
+inline constexpr float BattleStep = 1.0f / 60;
+
 SoundSettings Sound(const SaveData& d);
+// The frame rate the host is to aim for: 60, or the display's own when that is faster.
+int FrameRate(const SaveData& d);
 ViewSettings View(const SaveData& d);
 // Hands the record's options to Sfx, PostFx (when it exists) and stage (when given).
 void Apply(const SaveData& d, BattleView* stage);

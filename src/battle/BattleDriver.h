@@ -36,6 +36,10 @@ public:
 
     Battle& b;
     AimMode aimMode;
+    // 0: each frame is one step of its own time (capped at MaxStep). Otherwise frames gather their
+    // time and the battle takes whole steps of fixedStep (at most MaxStep of them a frame), so a
+    // display at 90 or 120 Hz plays the same battle as one at 60.
+    float fixedStep = 0;
     // The world point the gun turns towards; under Auto, the auto-aim's latest pick.
     Vec2 aimTarget;
 
@@ -56,8 +60,21 @@ public:
 
     template <typename OnFx>
     void Frame(float dt, OnFx&& onFx) {
-        EaseAim(dt);
-        Step(dt, onFx);
+        if (fixedStep <= 0) {
+            EaseAim(dt);
+            Step(dt, onFx);
+            return;
+        }
+        if (dt > 0) gathered = std::min(gathered + dt, MaxStep);
+        // A little slack: two 1/120 s frames add up to a hair under 1/60 s in floats.
+        bool stepped = false;
+        while (gathered >= fixedStep * 0.999f) {
+            EaseAim(fixedStep);
+            Step(fixedStep, onFx);
+            gathered = std::max(0.0f, gathered - fixedStep);
+            stepped = true;
+        }
+        if (!stepped) Step(0, onFx);
     }
     void Frame(float dt) {
         Frame(dt, [](const Fx&) {});
@@ -65,6 +82,9 @@ public:
 
     // The eased aim after dt seconds from `from` towards angle `to` at rate k.
     static float Eased(float from, float to, float k, float dt);
+
+private:
+    float gathered = 0;  // frame time not yet stepped, with fixedStep
 };
 
 }  // namespace lumo

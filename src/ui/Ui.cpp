@@ -217,11 +217,28 @@ Image* Icon(Parent parent, const std::string& icon, float size, Color color) {
     return img;
 }
 
+namespace {
+float& Scale() {
+    static float scale = 1;
+    return scale;
+}
+}  // namespace
+
+void SetTextScale(float scale) { Scale() = std::clamp(scale, 1.0f, MaxTextScale); }
+
+float TextScale() { return Scale(); }
+
 lumo::Label* Text(Parent parent, const std::string& value, float size, Color color, TextAnchor align) {
     RectTransform* rt = Rect("Text", parent);
     auto* l = rt->GetNode()->AddComponent<lumo::Label>();
     l->font = Font();
     l->fontSize = size;
+    if (Scale() > 1) {
+        // Larger where the box has room, never smaller than the size the layout was made for.
+        l->autoSize = true;
+        l->fontSizeMin = size;
+        l->fontSizeMax = size * Scale();
+    }
     l->color = color;
     l->alignment = align;
     l->bold = true;
@@ -255,7 +272,7 @@ lumo::Button* Button(Parent parent, const std::string& label, Color accent, std:
         Stretch(text, 0);
         text->autoSize = true;
         text->fontSizeMin = 20;
-        text->fontSizeMax = fontSize;
+        text->fontSizeMax = fontSize * Scale();
         text->margins = {14, 2, 14, 2};
     }
     n->AddComponent<PressFeedback>();
@@ -333,6 +350,7 @@ void BleedSafeArea(RectTransform* rt) {
 }
 
 void Stop() {
+    Scale() = 1;
     Cache& c = C();
     c = Cache{};
 }

@@ -80,6 +80,11 @@ T* Stretch(T* c, float inset) {
 }
 Image* Img(Parent parent, const std::string& name, Sprite* sprite, Color color, bool sliced);
 Image* Icon(Parent parent, const std::string& icon, float size, Color color);
+// The player's text size (1 to MaxTextScale) for every text made from now on: a text grows up to
+// size x scale as far as its box has room and never below size, so layouts hold.
+constexpr float MaxTextScale = 1.3f;
+void SetTextScale(float scale);
+float TextScale();
 lumo::Label* Text(Parent parent, const std::string& value, float size, Color color, TextAnchor align);
 RectTransform* Plate(Parent parent, const std::string& name, Color accent, float fillAlpha);
 lumo::Button* Button(Parent parent, const std::string& label, Color accent, std::function<void()> onClick,

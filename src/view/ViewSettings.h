@@ -13,6 +13,9 @@ struct ViewSettings {
     ShakeLevel shake = ShakeLevel::Full;
     bool reduceFlashing = false;
     ColourVision vision = ColourVision::Standard;
+    // 0: the battle steps by each frame's time, as ever; else in whole steps of this many seconds
+    // (a display faster than 60 Hz plays the battle a 60 Hz one does).
+    float battleStep = 0;
 
     bool operator==(const ViewSettings&) const = default;
 };

@@ -29,6 +29,41 @@ TEST(BattleDriver, CapsTheStepAndSkipsAPausedFrame) {
     }
 }
 
+// With a fixed step the battle does not depend on the display's rate: 60, 90, 120 Hz and a 60 Hz
+// display that skips frames all play the same battle, event for event.
+TEST(BattleDriver, AFixedStepPlaysTheSameBattleAtEveryFrameRate) {
+    struct Run {
+        uint64_t hash;
+        int events;
+        float time;
+    };
+    auto play = [](float hz, bool skipEveryThird) {
+        Battle b(LevelGen::Generate(3), Loadout{5, 5, 5, 5});
+        BattleDriver d(b, BattleDriver::AimMode::Auto);
+        d.fixedStep = 1.0f / 60;
+        int events = 0;
+        const int frames = static_cast<int>(std::lround(8 * hz));
+        for (int i = 0; i < frames; i++) {
+            float dt = 1 / hz;
+            if (skipEveryThird && i % 3 == 2) continue;
+            if (skipEveryThird && i % 3 == 1) dt *= 2;  // the skipped frame's time comes with the next
+            d.Frame(dt, [&events](const Fx&) { events++; });
+        }
+        return Run{b.StateHash(), events, b.time};
+    };
+    const Run at60 = play(60, false);
+    EXPECT_NEAR(at60.time, 8, 0.02f);
+    for (const Run r : {play(120, false), play(90, false), play(60, true)}) {
+        EXPECT_EQ(r.hash, at60.hash);
+        EXPECT_EQ(r.events, at60.events);
+    }
+    // Without it, 120 Hz steps the battle by 1/120 s and plays another battle.
+    Battle b(LevelGen::Generate(3), Loadout{5, 5, 5, 5});
+    BattleDriver d(b, BattleDriver::AimMode::Auto);
+    for (int i = 0; i < 960; i++) d.Frame(1.0f / 120);
+    EXPECT_NE(b.StateHash(), at60.hash);
+}
+
 TEST(BattleDriver, HandsEveryEventOverInOrderAndClearsThem) {
     auto b = MakeBattle(EmptyLevel());
     BattleDriver d(*b);

@@ -190,37 +190,70 @@ Modal* Shop(std::function<void()> changed) {
 }
 
 Modal* Settings() {
-    Modal* m = Modal::Open("SETTINGS", Ui::Steel, {880, 900}, true);
+    Modal* m = Modal::Open("SETTINGS", Ui::Steel, {880, 1700}, true);
     RectTransform* body = m->Body;
 
-    struct Switch {
+    // One row a setting: the caption on the left, its value on a button that steps it.
+    constexpr float FirstRow = -215, RowStep = 98, CaptionX = -205, ValueX = 190;
+    auto caption = [body](const char* text, float y) {
+        PlacedText(body, text, 40, White, TextAnchor::MiddleLeft, TopCentre, {CaptionX, y}, {370, 60});
+    };
+    // The caption takes the new colour with the outline: a red "ON" in a green frame reads as
+    // neither. The fill keeps the tint it was made with.
+    auto recolour = [](lumo::Button* b, const std::string& text, Color accent) {
+        Label* l = Ui::Label(b);
+        l->text = text;
+        l->color = Ui::Towards(accent, White, 0.35f, true);
+        if (Node* frame = b->GetNode()->Find("Frame"))
+            if (Image* img = frame->GetComponent<Image>()) img->color = accent;
+    };
+
+    struct Volume {
         const char* caption;
-        float y;
-        bool SaveData::*flag;
+        bool music;
         bool (*toggle)();
     };
-    const Switch switches[] = {{"SOUND", -250, &SaveData::sound, DialogActions::ToggleSound},
-                               {"MUSIC", -380, &SaveData::music, DialogActions::ToggleMusic}};
-    for (const Switch& s : switches) {
-        PlacedText(body, s.caption, 48, White, TextAnchor::MiddleLeft, TopCentre, {-120, s.y}, {460, 60});
-        const bool on = SaveManager::Data().*(s.flag);
-        auto holder = std::make_shared<lumo::Button*>(nullptr);
-        auto click = [holder, toggle = s.toggle] {
-            const bool now = toggle();
-            lumo::Button* b = *holder;
-            const Color accent = now ? Ui::Green : Ui::Red;
-            // The caption takes the new colour with the outline: a red "ON" in a green frame reads
-            // as neither. The fill keeps the tint it was made with.
-            Label* caption = Ui::Label(b);
-            caption->text = DialogText::Switch(now);
-            caption->color = Ui::Towards(accent, White, 0.35f, true);
-            if (Node* frame = b->GetNode()->Find("Frame"))
-                if (Image* img = frame->GetComponent<Image>()) img->color = accent;
+    const Volume volumes[] = {{"SOUND", false, DialogActions::ToggleSound}, {"MUSIC", true, DialogActions::ToggleMusic}};
+    float y = FirstRow;
+    for (const Volume& v : volumes) {
+        caption(v.caption, y);
+        auto toggle = std::make_shared<lumo::Button*>(nullptr);
+        auto refresh = [toggle, recolour, music = v.music] {
+            const std::string text = DialogActions::VolumeText(music);
+            recolour(*toggle, text, text == DialogText::Switch(false) ? Ui::Red : Ui::Green);
         };
-        lumo::Button* b = Ui::Button(body, DialogText::Switch(on), on ? Ui::Green : Ui::Red, click, 44, false);
+        const std::string text = DialogActions::VolumeText(v.music);
+        lumo::Button* b = Ui::Button(body, text, text == DialogText::Switch(false) ? Ui::Red : Ui::Green,
+                                     [refresh, flip = v.toggle] {
+                                         flip();
+                                         refresh();
+                                     },
+                                     40, false);
+        *toggle = b;
+        b->GetNode()->SetName(std::string("Toggle ") + v.caption);
+        Ui::Place(b, TopCentre, {ValueX, y}, {200, 88});
+        for (const int step : {-1, 1}) {
+            lumo::Button* s = Ui::Button(body, step < 0 ? "-" : "+", Ui::Steel,
+                                         [refresh, music = v.music, step] {
+                                             DialogActions::StepVolume(music, step);
+                                             refresh();
+                                         },
+                                         44, false);
+            s->GetNode()->SetName(std::string(step < 0 ? "Quieter " : "Louder ") + v.caption);
+            Ui::Place(s, TopCentre, {ValueX + 150.0f * static_cast<float>(step), y}, {88, 88});
+        }
+        y -= RowStep;
+    }
+    for (const DialogActions::Option o : DialogActions::Options) {
+        caption(DialogActions::Caption(o), y);
+        auto holder = std::make_shared<lumo::Button*>(nullptr);
+        lumo::Button* b = Ui::Button(body, DialogActions::OptionText(o), Ui::Cyan,
+                                     [holder, recolour, o] { recolour(*holder, DialogActions::NextOption(o), Ui::Cyan); },
+                                     36, false);
         *holder = b;
-        b->GetNode()->SetName(std::string("Toggle ") + s.caption);
-        Ui::Place(b, TopCentre, {250, s.y}, {220, 100});
+        b->GetNode()->SetName(std::string("Option ") + DialogActions::Caption(o));
+        Ui::Place(b, TopCentre, {ValueX, y}, {388, 88});
+        y -= RowStep;
     }
 
     auto* account =

@@ -64,7 +64,11 @@ void GameScreen::Begin(int levelToPlay) {
     actions.pause = [this] { Pause(); };
     actions.useItem = [this](int slot) { UseItem(slot); };
     actions.overdrive = [this] { TryOverdrive(); };
-    actions.aim = [this](Vec2 p) { stage->AimTarget = {p.x / App::UnitPx, p.y / App::UnitPx}; };
+    aimControl.relative = save.relativeAim;
+    aimControl.sensitivity = static_cast<float>(save.aimSensitivity) / 100;
+    actions.aimDown = [this](Vec2 p) { stage->AimTarget = aimControl.Down(p, battle->Gun(), battle->aim); };
+    actions.aim = [this](Vec2 p) { stage->AimTarget = aimControl.Drag(p, battle->Gun()); };
+    hud.leftHanded = save.leftHanded;
     hud.Build(root, *battle, Label(), std::move(actions));
     Sfx::MusicPitch(1);
     Intro();

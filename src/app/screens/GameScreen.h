@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/screens/AimControl.h"
 #include "app/screens/Hud.h"
 #include "battle/Battle.h"
 #include "battle/Chip.h"
@@ -62,6 +63,9 @@ public:
     void Banner(const std::string& title, const std::string& sub, Color color);
     void Intro();
     void OnFx(const Fx& f);
+    // A short pulse for what the player feels (taking damage, a gate, a boss core falling), in
+    // milliseconds; 0 for the rest. Played when the vibration option is on.
+    static int VibrationFor(FxType type);
 
     // A screen that was never begun holding a run for the dialogs to read (their tests).
     void ShowRunForTests(int runLevel, int runWave, std::unique_ptr<Battle> b) {
@@ -112,6 +116,7 @@ private:
     size_t popupCount = 0;
 
     Hud hud;
+    AimControl aimControl;
     BattleView* stage = nullptr;
     RectTransform* root = nullptr;
 };

@@ -7,6 +7,9 @@
 #include "app/App.h"
 #include "app/screens/ScreenKit.h"
 #include "app/screens/GameScreen.h"
+
+#include "engine/core/Haptics.h"
+#include "progress/SaveManager.h"
 #include "app/screens/Labels.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -147,7 +150,18 @@ void GameScreen::Intro() {
     }
 }
 
+int GameScreen::VibrationFor(FxType type) {
+    switch (type) {
+        case FxType::Hurt: return 40;
+        case FxType::GateBreak: return 20;
+        case FxType::PhaseShift: return 60;  // a core of a big boss falls
+        case FxType::BossDeath: return 120;  // the last one
+        default: return 0;
+    }
+}
+
 void GameScreen::OnFx(const Fx& f) {
+    if (SaveManager::Data().vibration) Haptics::Pulse(VibrationFor(f.type));
     const float h = H();
     const float y = f.y * App::UnitPx;
     switch (f.type) {

@@ -71,11 +71,12 @@ void Hud::Build(RectTransform* root, const Battle& b, const std::string& label, 
     SafeAreaFit::Attach(RectOf(pad->GetNode()), SafeAreaFit::Mode::Bleed);
     pad->raycastTarget = true;
     auto* touch = pad->GetNode()->AddComponent<TouchPad>();
-    const auto aim = [this](Vec2 p) {
+    touch->Down = [this](Vec2 p) {
+        if (actions.aimDown) actions.aimDown(p);
+    };
+    touch->Drag = [this](Vec2 p) {
         if (actions.aim) actions.aim(p);
     };
-    touch->Down = aim;
-    touch->Drag = aim;
 
     // The warning glow rises from the screen's real bottom edge, under the home indicator too.
     RectTransform* edges = SafeAreaFit::Attach(Ui::Rect("Edges", r), SafeAreaFit::Mode::Bleed);
@@ -156,13 +157,15 @@ void Hud::Build(RectTransform* root, const Battle& b, const std::string& label, 
     Ui::Place(RectOf(Ui::Icon(shield->GetNode(), "Shield", 40, Ui::Blue)->GetNode()), {0, 0.5f}, {36, 0}, {40, 40});
     shieldBar = Bar(shield, {0.5f, 0.5f}, {26, 0}, {250, 16}, Ui::A(Ui::Blue, 0.2f), ScreenKit::Whiter(Ui::Blue, 0.4f));
 
+    // Left-handed, the item column and the overdrive button change sides.
+    const float itemSide = leftHanded ? 1.0f : 0.0f, side = leftHanded ? -1.0f : 1.0f;
     for (int slot = 0; slot < 3; ++slot) {
         const Color c = ItemColors()[slot];
         Button* item = Ui::Button(r, "", c, [this, slot] {
             if (actions.useItem) actions.useItem(slot);
         }, 46, false);
         item->GetNode()->SetName(ScreenKit::With("Item", slot));
-        Ui::Place(RectOf(item->GetNode()), {0, 0}, {84, 110 + 148.0f * static_cast<float>(slot)}, {136, 136});
+        Ui::Place(RectOf(item->GetNode()), {itemSide, 0}, {84 * side, 110 + 148.0f * static_cast<float>(slot)}, {136, 136});
         Ui::Place(RectOf(Ui::Icon(item->GetNode(), ItemIcons[slot], 84, ScreenKit::Whiter(c, 0.3f))->GetNode()), {0.5f, 0.5f},
                   {0, 6}, {84, 84});
         itemCounts[slot] = Ui::Text(item->GetNode(), "", 32, ScreenKit::White, TextAnchor::MiddleCenter);
@@ -175,7 +178,8 @@ void Hud::Build(RectTransform* root, const Battle& b, const std::string& label, 
     }, 46, false);
     odButton = od->GetNode();
     odButton->SetName("Overdrive");
-    Ui::Place(RectOf(odButton), {1, 0}, {OverdriveX, 258}, {136, 432});
+    odX = OverdriveX * side;
+    Ui::Place(RectOf(odButton), {1 - itemSide, 0}, {odX, 258}, {136, 432});
     odGlow = Ui::Img(odButton, "Glow", Ui::Glow(), Ui::A(Ui::Magenta, 0), false);
     Ui::Place(RectOf(odGlow->GetNode()), {0.5f, 0.5f}, {0, 0}, {300, 640});
     odFill = Bar(RectOf(odButton), {0.5f, 0}, {0, 28}, {100, 14}, Ui::A(Ui::Magenta, 0.2f), Ui::Magenta);
@@ -224,8 +228,8 @@ void Hud::RefuseOverdrive() {
     RectTransform* rt = RectOf(odButton);
     odDeny->GetNode()->SetActive(true);
     // A damped side-to-side shake, and the empty charge bar flashing white twice.
-    Tweens::Float(odButton, 0, 1, RefusalSeconds, [rt](float v) {
-        rt->SetAnchoredPosition({OverdriveX + 16 * (1 - v) * Sin(v * 6 * Pi), rt->AnchoredPosition().y});
+    Tweens::Float(odButton, 0, 1, RefusalSeconds, [rt, x = odX](float v) {
+        rt->SetAnchoredPosition({x + 16 * (1 - v) * Sin(v * 6 * Pi), rt->AnchoredPosition().y});
     }).SetUnscaled();
     Image* flash = odDeny;
     Tweens::Float(flash->GetNode(), 0, 1, RefusalSeconds, [flash](float v) {

@@ -37,8 +37,12 @@ public:
         std::function<void()> pause;
         std::function<void(int slot)> useItem;
         std::function<void()> overdrive;
-        std::function<void(Vec2 canvas)> aim;  // a finger on the pad, canvas units
+        std::function<void(Vec2 canvas)> aimDown;  // a finger down on the pad, canvas units
+        std::function<void(Vec2 canvas)> aim;      // the finger dragged
     };
+
+    // Set before Build: the item column on the right and the overdrive button on the left.
+    bool leftHanded = false;
 
     // The widgets under root for this battle (a boss plate only for a boss level) and label.
     void Build(RectTransform* root, const Battle& b, const std::string& label, Actions actions);
@@ -78,6 +82,7 @@ private:
     Image* danger = nullptr;
     Node* bossPlate = nullptr;
     Node* odButton = nullptr;
+    float odX = 0;  // the overdrive button's place, on the side handedness gives it
     std::array<Label*, 3> itemCounts{};
     std::array<Node*, GateTypeCount> chipRoots{};
     std::array<Label*, GateTypeCount> chipLevels{};

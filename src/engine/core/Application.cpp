@@ -14,6 +14,7 @@ struct Shell {
     bool batch = true;
     int targetFps = 60;
     FrameCost cost;
+    int displayHz = 60;
     Event<bool> paused;
     Event<> quitting;
 };
@@ -54,6 +55,8 @@ void ReportFrameCost(FrameCost cost) {
     Sh().cost = cost;
 }
 FrameCost LastFrameCost() { return Sh().cost; }
+int DisplayRate() { return Sh().displayHz; }
+void SetDisplayRate(int hz) { Sh().displayHz = hz > 0 ? hz : 60; }
 Event<bool>& Paused() { return Sh().paused; }
 Event<>& Quitting() { return Sh().quitting; }
 

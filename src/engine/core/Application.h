@@ -33,6 +33,9 @@ void SetBatchMode(bool b);
 // The pace a host aims for; <= 0: unpaced.
 int TargetFrameRate();
 void SetTargetFrameRate(int fps);
+// The display's refresh rate as the host found it (60 when it cannot tell).
+int DisplayRate();
+void SetDisplayRate(int hz);
 
 // The host's measure of the last displayed frame: its busy time from its start to the swap, or,
 // where only the display's pace is seen (a browser, a vsynced swap), the interval between frames.

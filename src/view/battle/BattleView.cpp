@@ -291,6 +291,7 @@ void BattleView::Frame() {
     hitBudget = HitsPerFrame;
     driver->aimMode = AutoAim ? BattleDriver::AimMode::Auto : BattleDriver::AimMode::Target;
     if (!AutoAim) driver->aimTarget = AimTarget;
+    driver->fixedStep = settings.battleStep;
     driver->Frame(dt, [this](const Fx& f) { Handle(f); });
     if (AutoAim && dt > 0) AimTarget = driver->aimTarget;
 

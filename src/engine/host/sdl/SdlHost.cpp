@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/Haptics.h"
 #include "engine/core/Input.h"
 #include "engine/ui/TextInput.h"
 #include "engine/gfx/Graphics.h"
@@ -15,6 +16,19 @@
 
 namespace lumo::SdlHost {
 namespace {
+
+// The first haptic device SDL finds rumbles for the game's pulses; a desktop without one has none
+// and the pulses do nothing. The device stays open for the life of the process.
+void OpenHaptics() {
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0 || SDL_NumHaptics() < 1) return;
+    SDL_Haptic* h = SDL_HapticOpen(0);
+    if (!h || SDL_HapticRumbleInit(h) != 0) {
+        if (h) SDL_HapticClose(h);
+        return;
+    }
+    Log::Info(std::string("[App] vibration through ") + (SDL_HapticName(0) ? SDL_HapticName(0) : "a haptic device"));
+    Haptics::SetBackend([h](int ms) { SDL_HapticRumblePlay(h, 0.6f, static_cast<Uint32>(ms)); });
+}
 
 constexpr float MaxFrameSeconds = 1.0f / 3.0f;
 // Room for a window manager's title bar when the first window is fitted to the display.
@@ -212,6 +226,9 @@ int Run(const Config& config, const std::function<void()>& onStart) {
         return 2;
     }
     Log::Info(std::string("[App] video driver ") + (driver ? driver : "?"));
+    OpenHaptics();
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0) Application::SetDisplayRate(mode.refresh_rate);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/Haptics.h"
 #include "engine/core/Input.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/ui/SafeArea.h"
@@ -63,6 +64,8 @@ State& S() {
 EM_JS(void, ShowNoWebGl2, (), {
     if (typeof Module.onNoWebGl2 === 'function') Module.onNoWebGl2();
 });
+EM_JS(int, JsCanVibrate, (), { return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function' ? 1 : 0; });
+EM_JS(void, JsVibrate, (int ms), { navigator.vibrate(ms); });
 EM_JS(void, JsTellPage, (const char* what), {
     if (typeof Module.onHostEvent === 'function') Module.onHostEvent(UTF8ToString(what));
 });
@@ -435,6 +438,8 @@ int Run(const Config& config, const std::function<void()>& onStart) {
     State& s = S();
     s.config = config;
     s.onStart = onStart;
+    // Phones' browsers vibrate; desktop browsers mostly have no navigator.vibrate and stay still.
+    if (JsCanVibrate()) Haptics::SetBackend([](int ms) { JsVibrate(ms); });
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
