@@ -6,7 +6,7 @@
 // request. Usage: node web-test.mjs BUILD_DIR SHOTS_DIR
 // LUMO_WEB_PORT serves on a fixed port (default: any free one).
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, mkdirSync, existsSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, mkdirSync, existsSync, statSync, cpSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join, extname, resolve, normalize, dirname } from 'node:path';
@@ -398,6 +398,23 @@ async function main() {
     begin('updating');
     const nextBuild = publishAnother(built, next);
     figures.nextBuild = nextBuild;
+    // A half-done upload (the new worker beside the old page) is refused: the worker checks every
+    // file against its hash and gives up, so no build is ever mixed with another.
+    const torn = next + '-torn';
+    cpSync(next, torn, { recursive: true });
+    cpSync(join(built, 'index.html'), join(torn, 'index.html'));
+    root = torn;
+    figures.tornInstall = await page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      await reg.update().catch(() => {});
+      const w = reg.installing;
+      if (!w) return 'nothing installed';
+      return w.state === 'redundant' || w.state === 'installed' ? w.state : new Promise((done) =>
+        w.addEventListener('statechange', () => { if (w.state === 'redundant' || w.state === 'installed') done(w.state); }));
+    });
+    rmSync(torn, { recursive: true, force: true });
+    if (figures.tornInstall !== 'redundant') fail('a worker with a file of another build was ' + figures.tornInstall);
+    if (await updateShown(page)) fail('an update was offered for a torn upload');
     root = next;
     await page.reload({ waitUntil: 'load' });
     await waitForThing(page, 'Play', 60000);
