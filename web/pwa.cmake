@@ -7,18 +7,17 @@ if(NOT EXISTS "${LUMO_ASSETS_TOOL}")
                       "(make web does)")
 endif()
 
-# name, pixels, and whether it fills its square for a launcher's mask (Apple's touch icon is
-# shown square and rounded by the system, so it is the full-bleed one too).
+# name, pixels and shape (lumo-assets icon): Apple's touch icon is square, its system rounds it.
 set(icons
-  icon-192 192 plain  icon-512 512 plain  maskable-192 192 maskable  maskable-512 512 maskable
-  apple-touch-icon 180 maskable  favicon-32 32 plain  favicon-16 16 plain)
+  icon-192 192 plate  icon-512 512 plate  maskable-192 192 maskable  maskable-512 512 maskable
+  apple-touch-icon 180 square  favicon-32 32 plate  favicon-16 16 plate)
 set(icon_files)
 while(icons)
   list(POP_FRONT icons name size kind)
   set(out ${LUMO_WEB_PAGE}/icons/${name}.png)
   set(flag)
-  if(kind STREQUAL "maskable")
-    set(flag --maskable)
+  if(NOT kind STREQUAL "plate")
+    set(flag --${kind})
   endif()
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LUMO_WEB_PAGE}/icons

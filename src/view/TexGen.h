@@ -58,10 +58,13 @@ std::vector<std::string> IconNames();
 Color IconPixel(std::string_view name, float u, float v);
 std::vector<Color32> IconPixels(std::string_view name);
 
-// The game's own icon for home screens, menus and the browser tab: size x size, opaque inside a
-// plate with rounded corners. A maskable icon fills the whole square and keeps its picture inside
-// the central circle that a launcher's mask always leaves. Empty for a size below 1.
-std::vector<Color32> AppIconPixels(int size, bool maskable);
+// The game's own icon for home screens, menus and the browser tab, size x size (empty for a size
+// below 1). Plate: opaque inside its own plate with rounded corners, clear outside. Maskable: fills
+// the square and keeps the picture inside the central circle that a launcher's mask always leaves.
+// Square: fills the square with the plate's picture, for a system that rounds the corners itself
+// (Apple's touch icon).
+enum class AppIconShape { Plate, Maskable, Square };
+std::vector<Color32> AppIconPixels(int size, AppIconShape shape);
 
 // The city behind the battle: 144 x 312, identical on every run.
 constexpr int SkylineW = 144;

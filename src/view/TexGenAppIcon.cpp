@@ -2,7 +2,6 @@
 #include <array>
 #include <cmath>
 
-#include "levels/LevelGen.h"
 #include "shared/Palette.h"
 #include "view/TexGen.h"
 
@@ -15,7 +14,7 @@ namespace {
 constexpr Color Night{0.015f, 0.02f, 0.06f, 1};
 constexpr Color Dusk{0.20f, 0.035f, 0.19f, 1};
 constexpr Color Hot{0.85f, 1.0f, 1.0f, 1};
-Color Tint(uint8_t tint) { return Color::FromBytes(Palette::Tints[tint]); }
+Color Tint(Color32 c) { return Color::FromBytes(c); }
 
 constexpr int WallColumns = 4;
 constexpr int WallRows = 3;
@@ -48,12 +47,12 @@ float Glow(float d, float reach) { return Sq(Clamp01(1.0f - std::max(d, 0.0f) / 
 
 Color BlockColour(int column, int row) {
     if (column == HitColumn && row == HitRow) return Hot;
-    return Tint((column + row) % 3 == 0 ? LevelGen::Magenta
-                                        : ((column * 7 + row) % 5 == 0 ? LevelGen::Yellow : LevelGen::Cyan));
+    return Tint((column + row) % 3 == 0 ? Palette::Magenta
+                                        : ((column * 7 + row) % 5 == 0 ? Palette::Yellow : Palette::Cyan));
 }
 
 Color Picture(Vec2 p, float pixel) {
-    const Color cyan = Tint(LevelGen::Cyan), magenta = Tint(LevelGen::Magenta);
+    const Color cyan = Tint(Palette::Cyan), magenta = Tint(Palette::Magenta);
     Color c = Mix(Dusk, Night, Clamp01(std::pow(Clamp01(p.y * 1.6f), 0.7f)));
 
     // The shot: from the turret's muzzle to the block it is breaking.
@@ -106,18 +105,18 @@ float Plate(Vec2 p) { return Box(p, V(0.5f, 0.5f), 0.5f, 0.18f); }
 
 }  // namespace
 
-std::vector<Color32> AppIconPixels(int size, bool maskable) {
+std::vector<Color32> AppIconPixels(int size, AppIconShape shape) {
     if (size <= 0) return {};
     const float pixel = 1.0f / static_cast<float>(size);
-    // A maskable icon fills its square and keeps the picture in the central circle of radius 0.4
-    // that every launcher's mask leaves; the plain one insets it a little inside its own plate.
-    const float scale = maskable ? 0.64f : 0.9f;
+    // A maskable icon keeps the picture in the central circle of radius 0.4 that every launcher's
+    // mask leaves; the others show it a little inside the edge, where rounded corners do not reach.
+    const float scale = shape == AppIconShape::Maskable ? 0.64f : 0.9f;
     return Pixels(size, size, [&](float u, float v) {
         const Vec2 p = V(0.5f + (u - 0.5f) / scale, 0.5f + (v - 0.5f) / scale);
         Color c = Picture(p, pixel / scale);
-        if (!maskable) {
+        if (shape == AppIconShape::Plate) {
             const float d = Plate(V(u, v));
-            c = Mix(c, Mix(Tint(LevelGen::Cyan), Hot, 0.3f), 0.6f * Cover(std::abs(d + 0.008f) - 0.008f, pixel));
+            c = Mix(c, Mix(Tint(Palette::Cyan), Hot, 0.3f), 0.6f * Cover(std::abs(d + 0.008f) - 0.008f, pixel));
             c.a = Cover(d, pixel);
         }
         return c;

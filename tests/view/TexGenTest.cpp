@@ -228,22 +228,26 @@ TEST_F(TexGenTest, SkylineIsTheSameCityEveryRun) {
 
 struct AppIconCase {
     int size;
-    bool maskable;
+    TexGen::AppIconShape shape;
 };
-void PrintTo(const AppIconCase& c, std::ostream* os) { *os << c.size << (c.maskable ? " maskable" : " plain"); }
+void PrintTo(const AppIconCase& c, std::ostream* os) {
+    *os << c.size << (c.shape == TexGen::AppIconShape::Plate ? " plate" : c.shape == TexGen::AppIconShape::Maskable ? " maskable" : " square");
+}
 
 class AppIconTest : public ::testing::TestWithParam<AppIconCase> {};
 
-// What a launcher does with the icon: a plain one is shown as it is, so its plate is opaque and
-// its corners clear; a maskable one is cut to any shape down to the central circle of radius 0.4,
-// so it must be opaque everywhere and show nothing bright outside that circle.
+// What a launcher does with the icon: a plate is shown as it is, so it is opaque and its corners
+// clear; a square one has its corners rounded by the system, so it is opaque everywhere; a
+// maskable one is cut to any shape down to the central circle of radius 0.4, so it is opaque
+// everywhere and shows nothing bright outside that circle.
 TEST_P(AppIconTest, FitsWhatTheLauncherCutsAway) {
-    const auto [size, maskable] = GetParam();
-    const auto px = TexGen::AppIconPixels(size, maskable);
+    const AppIconCase c = GetParam();
+    const int size = c.size;
+    const auto px = TexGen::AppIconPixels(size, c.shape);
     ASSERT_EQ(px.size(), static_cast<size_t>(size * size));
-    const auto at = [&px, n = size](int x, int y) { return px[static_cast<size_t>(y * n + x)]; };
+    const auto at = [&px, size](int x, int y) { return px[static_cast<size_t>(y * size + x)]; };
     EXPECT_EQ(at(size / 2, size / 2).a, 255);
-    if (!maskable) {
+    if (c.shape == TexGen::AppIconShape::Plate) {
         // At 16 pixels the rounded corner is three pixels wide: its corner pixel is all but clear.
         EXPECT_LT(at(0, 0).a, 8);
         EXPECT_LT(at(size - 1, size - 1).a, 8);
@@ -252,25 +256,31 @@ TEST_P(AppIconTest, FitsWhatTheLauncherCutsAway) {
     int brightOutside = 0, brightInside = 0;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const Color32 c = at(x, y);
-            ASSERT_EQ(c.a, 255) << x << "," << y;
+            const Color32 p = at(x, y);
+            ASSERT_EQ(p.a, 255) << x << "," << y;
             const float r = (TexGen::V((x + 0.5f) / size, (y + 0.5f) / size) - TexGen::V(0.5f, 0.5f)).Magnitude();
-            const bool bright = std::max({c.r, c.g, c.b}) > 160;
+            const bool bright = std::max({p.r, p.g, p.b}) > 160;
             (r > 0.41f ? brightOutside : brightInside) += bright;
         }
     }
-    EXPECT_EQ(brightOutside, 0);
+    if (c.shape == TexGen::AppIconShape::Maskable) {
+        EXPECT_EQ(brightOutside, 0);
+    }
     EXPECT_GT(brightInside, size * size / 20);
 }
 
+using Shape = TexGen::AppIconShape;
 INSTANTIATE_TEST_SUITE_P(Sizes, AppIconTest,
-                         ::testing::Values(AppIconCase{16, false}, AppIconCase{48, false}, AppIconCase{192, false},
-                                           AppIconCase{512, false}, AppIconCase{192, true}, AppIconCase{512, true}));
+                         ::testing::Values(AppIconCase{16, Shape::Plate}, AppIconCase{48, Shape::Plate},
+                                           AppIconCase{192, Shape::Plate}, AppIconCase{512, Shape::Plate},
+                                           AppIconCase{192, Shape::Maskable}, AppIconCase{512, Shape::Maskable},
+                                           AppIconCase{180, Shape::Square}));
 
 TEST(AppIcon, IsTheSamePictureEveryRunAndNothingBelowOnePixel) {
-    EXPECT_EQ(TexGen::AppIconPixels(64, false), TexGen::AppIconPixels(64, false));
-    EXPECT_NE(TexGen::AppIconPixels(64, false), TexGen::AppIconPixels(64, true));
-    EXPECT_TRUE(TexGen::AppIconPixels(0, false).empty());
+    EXPECT_EQ(TexGen::AppIconPixels(64, Shape::Plate), TexGen::AppIconPixels(64, Shape::Plate));
+    EXPECT_NE(TexGen::AppIconPixels(64, Shape::Plate), TexGen::AppIconPixels(64, Shape::Maskable));
+    EXPECT_NE(TexGen::AppIconPixels(64, Shape::Maskable), TexGen::AppIconPixels(64, Shape::Square));
+    EXPECT_TRUE(TexGen::AppIconPixels(0, Shape::Plate).empty());
 }
 
 TEST_F(TexGenTest, SkylineTextureIsNewEachCall) {

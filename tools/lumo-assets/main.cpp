@@ -35,7 +35,7 @@ constexpr long AppIconMin = 16, AppIconMax = 1024;
 
 void Usage(std::ostream& out) {
     out << "usage: lumo-assets png NAME OUT.png     NAME: dot streak ring beam square white | icon:NAME | skyline\n"
-                 "       lumo-assets icon SIZE OUT.png [--maskable]   the game's own icon, SIZE 16..1024 pixels\n"
+                 "       lumo-assets icon SIZE OUT.png [--maskable | --square]   the game's own icon, SIZE 16..1024 pixels\n"
                  "       lumo-assets wav CLIP OUT.wav\n"
                  "       lumo-assets raw NAME OUT         NAME as for png (RGBA8, row 0 = bottom) or clip:NAME (f32 LE)\n"
                  "       lumo-assets list               every texture, icon and clip name (names are case-sensitive)\n"
@@ -161,7 +161,13 @@ int Run(int argc, char** argv) {
         auto img = TextureImage(argv[2]);
         return img && WritePng(argv[3], img->w, img->h, img->px) ? 0 : 1;
     }
-    if (cmd == "icon" && (argc == 4 || (argc == 5 && std::strcmp(argv[4], "--maskable") == 0))) {
+    const auto iconShape = [&]() -> std::optional<TexGen::AppIconShape> {
+        if (argc == 4) return TexGen::AppIconShape::Plate;
+        if (argc == 5 && std::strcmp(argv[4], "--maskable") == 0) return TexGen::AppIconShape::Maskable;
+        if (argc == 5 && std::strcmp(argv[4], "--square") == 0) return TexGen::AppIconShape::Square;
+        return std::nullopt;
+    };
+    if (cmd == "icon" && iconShape()) {
         char* end = nullptr;
         const long size = std::strtol(argv[2], &end, 10);
         if (*end != '\0' || size < AppIconMin || size > AppIconMax) {
@@ -169,7 +175,7 @@ int Run(int argc, char** argv) {
             return 2;
         }
         const int n = static_cast<int>(size);
-        return WritePng(argv[3], n, n, TexGen::AppIconPixels(n, argc == 5)) ? 0 : 1;
+        return WritePng(argv[3], n, n, TexGen::AppIconPixels(n, *iconShape())) ? 0 : 1;
     }
     if (cmd == "wav" && argc == 4) {
         auto s = ClipSamples(argv[2]);
