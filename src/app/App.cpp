@@ -127,6 +127,7 @@ void App::StartServices() {
         Sfx::SetSettings(PlayerSettings::Sound(SaveManager::Data()));
     }, Sfx::Stop);
     lifetime.Start("post-processing", {}, PostFx::Stop);
+    lifetime.Start("colour vision", {}, [] { BattleView::UseVision(ColourVision::Standard); });
     lifetime.Start("game clock", {}, GameClock::Stop);
     lifetime.Start("modal stack", {}, Modal::Stop);
     lifetime.Start("scene", [this] { BuildScene(); }, Scene::DestroyAll);
