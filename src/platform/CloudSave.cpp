@@ -84,7 +84,14 @@ void FlushPending() {
 
 void Reset() { S().pendingReason.reset(); }
 
-std::string BuildSnapshot() { return Wrap(SaveManager::ToJson()); }
+std::string BuildSnapshot() {
+    if (!SdkAccount::IsReady() && !SdkBootstrap::IsStarting()) {
+        const std::string why = "no account is signed in";
+        Log::Warning("[Cloud] no snapshot is built: " + why);
+        throw FormatError("no snapshot is built: " + why);
+    }
+    return Wrap(SaveManager::ToJson());
+}
 
 std::string Wrap(std::string_view saveJson) {
     return "{\"schemaVersion\":" + std::to_string(SchemaVersion) + ",\"save\":" + std::string(saveJson) + "}";

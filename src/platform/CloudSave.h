@@ -31,6 +31,8 @@ void Request(const std::string& reason, bool immediate);
 void FlushPending();
 void Reset();
 
+// Only while an account is signed in or signing in; otherwise a FormatError (logged): after a
+// sign-out the record is the next start's, and must never reach the old account's cloud.
 std::string BuildSnapshot();
 std::string MigrateSnapshot(const std::string& json);
 bool HasPersistableData(const std::string& json);

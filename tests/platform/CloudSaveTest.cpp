@@ -131,6 +131,26 @@ TEST_F(Cloud, OnlyTheSignedInAccountsReceiptsAreProgress) {
     }
 }
 
+// A snapshot is built only for an account: signed in, or signing in (the host's first sync).
+// One asked for in between (a host's upload that outlived a sign-out) would carry the next
+// start's fresh record.
+TEST_F(Cloud, NoSnapshotIsBuiltWhileNoAccountIsReady) {
+    SaveManager::Data().coins = 777;
+    SdkBootstrap::Install(root);
+    EXPECT_THROW(CloudSave::BuildSnapshot(), FormatError);
+    EXPECT_TRUE(LoggedStarting("[Cloud] no snapshot is built: no account is signed in"));
+    SdkBootstrap::Begin();
+    root.Answer(true, "{}");
+    ASSERT_TRUE(SdkBootstrap::IsStarting());
+    EXPECT_NE(CloudSave::BuildSnapshot().find("\"coins\":777"), std::string::npos);
+    RaiseFromHost("BootstrapReady", "{\"userId\":\"u1\"}");
+    Frame();
+    ASSERT_TRUE(SdkAccount::IsReady());
+    EXPECT_NE(CloudSave::BuildSnapshot().find("\"coins\":777"), std::string::npos);
+    SdkAccount::Clear();
+    EXPECT_THROW(CloudSave::BuildSnapshot(), FormatError);
+}
+
 TEST_F(Cloud, ApplyingReplacesProgressCarriesLocalReceiptsAndIsNotEchoed) {
     StartSignedIn();
     SaveData& local = SaveManager::Data();

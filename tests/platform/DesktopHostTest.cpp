@@ -75,6 +75,16 @@ protected:
         return root.toasts.empty() ? "" : root.toasts.back().first;
     }
 
+    // Quits (so that no thread of the last host still writes), clears the save and the host's
+    // folder, and starts again.
+    void StartOnAFreshDevice() {
+        QuitAndRelaunch();
+        std::filesystem::remove_all(dir / "tvsdk_desktop");
+        std::filesystem::remove(dir / SaveManager::FileName);
+        std::filesystem::remove(dir / (std::string(SaveManager::FileName) + ".bak"));
+        Start();
+    }
+
     std::string CloudFile(const std::string& user) { return (dir / "tvsdk_desktop" / "cloud" / (user + ".json")).string(); }
 };
 
@@ -243,11 +253,7 @@ TEST_F(Desktop, ARetryAfterACutOffGrantGetsTheGiftExactlyOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir / "tvsdk_desktop");
-        std::filesystem::remove(dir / SaveManager::FileName);
-        std::filesystem::remove(dir / (std::string(SaveManager::FileName) + ".bak"));
-        QuitAndRelaunch();
-        Start();
+        StartOnAFreshDevice();
         ASSERT_TRUE(SaveManager::Save("first"));  // the main file exists
         c.cutOff();
         EXPECT_EQ(SaveManager::Data().coins, SaveData::StartCoins);
@@ -256,6 +262,55 @@ TEST_F(Desktop, ARetryAfterACutOffGrantGetsTheGiftExactlyOnce) {
         EXPECT_EQ(RedeemAndWait("gold"), "You have already used this gift code");
         EXPECT_EQ(SaveManager::Data().coins, SaveData::StartCoins + 50);
         EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
+    }
+}
+
+// An upload whose snapshot is built after the player signed out would carry the fresh record of
+// the next start under the old account: ann's cloud copy, her only copy left, must keep her record.
+TEST_F(Desktop, SigningOutDuringAnUploadKeepsTheAccountsCloudCopy) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;  // a change whose upload is out when the player signs out
+    };
+    const Case cases[] = {
+        {"MarkedDirty",
+         [] {
+             SaveManager::Data().coins = 400;
+             SaveManager::Save("level_win");
+         }},
+        {"UploadedAtOnce",
+         [this] { ASSERT_EQ(RedeemAndWait("GOLD"), "Redeemed successfully"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOnAFreshDevice();
+        ASSERT_EQ(SdkAccount::UserId(), "ann");
+        SaveManager::Data().stars = {3};
+        SaveManager::Save("level_win");
+        ASSERT_TRUE(FramesUntil([&] {
+            const auto text = DesktopSdk::HostFiles::Read(CloudFile("ann"));
+            return text && text->find("\"stars\":[3]") != std::string::npos;
+        }));
+        c.change();
+        const int coins = SaveManager::Data().coins;
+        // No frames: the host's upload waits for the main thread, which signs out first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        SdkBootstrap::LogOut();
+        root.Answer(true, config);
+        ASSERT_TRUE(FramesUntil([] { return SdkAccount::IsReady(); }));
+        ASSERT_EQ(SdkAccount::UserId(), "bob");
+        DesktopSdk::DesktopHost::JoinRetired();  // the signed-out host's upload has ended
+        const auto cloud = DesktopSdk::HostFiles::Read(CloudFile("ann"));
+        ASSERT_TRUE(cloud);
+        EXPECT_NE(cloud->find("\"coins\":" + std::to_string(coins)), std::string::npos) << *cloud;
+        EXPECT_NE(cloud->find("\"stars\":[3]"), std::string::npos) << *cloud;
+        // Back to ann: her record comes back whole.
+        SdkBootstrap::LogOut();
+        root.Answer(true, config);
+        ASSERT_TRUE(FramesUntil([] { return SdkAccount::IsReady(); }));
+        ASSERT_EQ(SdkAccount::UserId(), "ann");
+        EXPECT_EQ(SaveManager::Data().coins, coins);
+        EXPECT_EQ(SaveManager::Data().stars, std::vector<int>{3});
     }
 }
 

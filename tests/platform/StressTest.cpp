@@ -22,6 +22,7 @@ TEST_F(Stress, HostThreadsAgainstARunningPausingLoop) {
     SdkTiming::Current().dispatchTimeoutMs = 5;
     SaveManager::Load();
     ASSERT_TRUE(TarvoSdkBridge::Initialize("{}"));
+    SdkAccount::SetReady("u1", "Pilot");  // snapshots are built for a signed-in account only
     constexpr int Threads = 4;
     constexpr int EventsPerThread = 400;
     struct Counter : SdkEventHandler {

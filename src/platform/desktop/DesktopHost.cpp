@@ -42,6 +42,8 @@ public:
     bool signedIn = false;
     bool cloudDirty = false;
     bool uploadQueued = false;
+    uint64_t session = 0;  // one per sign-in: a snapshot belongs to the session it was asked in
+    bool uploading = false;  // a snapshot has been asked for and is not stored yet
     bool unsyncedMarked = false;  // the current account's mark, as last written
 
     // Raises an event on the calling (host) thread, unless the host was stopped.
@@ -102,26 +104,57 @@ public:
         return provider;
     }
 
+    // The snapshot is built on the game's main thread, which may sign out meanwhile and start
+    // the next account's record: what comes back is stored only if the session it was asked for
+    // is still the signed-in one.
     void Upload() {
+        std::string user;
+        uint64_t asked = 0;
         {
             std::lock_guard<std::mutex> g(lock);
             uploadQueued = false;
             if (!cloudDirty || !signedIn) return;
             cloudDirty = false;
+            uploading = true;
+            user = AccountUnderLock().userId;
+            asked = session;
         }
+        struct Done {
+            HostCore& c;
+            ~Done() {
+                std::lock_guard<std::mutex> g(c.lock);
+                c.uploading = false;
+            }
+        } done{*this};
         const auto p = Provider();
         if (!p) return;
-        const std::string user = CurrentAccount().userId;
         try {
             const std::string snapshot = p->buildSnapshot();
-            if (HostFiles::Write(CloudFile(user), snapshot) && HostFiles::Write(BaseFile(user), snapshot)) {
-                std::lock_guard<std::mutex> g(lock);
-                ClearUnsyncedUnlessDirty();
+            std::lock_guard<std::mutex> g(lock);
+            if (stopped || !signedIn || session != asked) {
+                Log::Warning("[TarvoSDK] desktop cloud upload dropped: " + user + " signed out while it was built");
+                return;
             }
+            if (HostFiles::Write(CloudFile(user), snapshot) && HostFiles::Write(BaseFile(user), snapshot))
+                ClearUnsyncedUnlessDirty();
         } catch (const std::exception& e) {
             Log::Warning(std::string("[TarvoSDK] desktop cloud upload failed: ") + e.what());
             std::lock_guard<std::mutex> g(lock);
-            cloudDirty = true;
+            if (session == asked) cloudDirty = true;
+        }
+    }
+
+    // On the main thread, at sign-out: the changes the cloud has not received go up first, since
+    // the game clears the account's local record next.
+    void UploadBeforeSignOut(const std::string& user) {
+        const auto p = Provider();
+        if (!p) return;
+        try {
+            const std::string snapshot = p->buildSnapshot();
+            HostFiles::Write(CloudFile(user), snapshot);
+            HostFiles::Write(BaseFile(user), snapshot);
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("[TarvoSDK] desktop cloud upload at sign-out failed: ") + e.what());
         }
     }
 
@@ -197,6 +230,7 @@ public:
             std::lock_guard<std::mutex> g(lock);
             if (stopped) return;
             signedIn = true;
+            ++session;
             account = AccountUnderLock();
             StoreSession();
         }
@@ -364,7 +398,14 @@ InteropValue DesktopHost::Call(const std::string& method, const std::vector<Inte
     if (method == "isSignedIn") return c.signedIn;
     if (method == "signOut") {
         if (!c.signedIn || c.Draw(c.settings.signOutFailRate)) return false;
+        if (c.cloudDirty || c.uploading) {
+            const std::string user = c.AccountUnderLock().userId;
+            g.unlock();
+            c.UploadBeforeSignOut(user);
+            g.lock();
+        }
         c.signedIn = false;
+        ++c.session;
         c.cloudDirty = false;
         c.MarkUnsynced(false);  // the signed-out account's local record leaves the device
         c.accountIndex = (c.accountIndex + 1) % static_cast<int>(c.settings.accounts.size());
