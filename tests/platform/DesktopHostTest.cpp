@@ -225,8 +225,15 @@ TEST_F(Desktop, AHostileCloudSnapshotNeverReplacesTheLocalRecord) {
         Start();
         EXPECT_EQ(SaveManager::Data().coins, 350);
         EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
-        SaveManager::Stop();
-        EXPECT_EQ(SaveManager::Data().coins, 350) << "on disk too";
+        // The device's record replaces the unusable copy: ann's progress survives her sign-out.
+        for (const char* user : {"bob", "ann"}) {
+            SdkBootstrap::LogOut();
+            root.Answer(true, config);
+            ASSERT_TRUE(FramesUntil([] { return SdkAccount::IsReady(); }));
+            ASSERT_EQ(SdkAccount::UserId(), user);
+        }
+        EXPECT_EQ(SaveManager::Data().coins, 350);
+        EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
     }
 }
 

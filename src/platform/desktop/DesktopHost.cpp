@@ -169,6 +169,25 @@ public:
         cloud->Post(delayMs, [self = shared_from_this()] { self->Upload(); });
     }
 
+    // The cloud copy as the game migrates it, or nothing when there is none or the game cannot
+    // use it (empty, damaged, another version): then the device's record is all there is, and it
+    // goes up in its place, so that signing out does not leave the account with nothing.
+    std::optional<std::string> UsableCloudCopy(GameSnapshotProvider& p, const std::string& user,
+                                               const std::optional<std::string>& remote) {
+        if (!remote) return std::nullopt;
+        try {
+            return p.migrateSnapshot(*remote);
+        } catch (const InteropError& e) {
+            // Only the game's own refusal says the copy is unusable; a paused loop says nothing.
+            const std::string why = e.what();
+            if (why.find("dispatch failed") == std::string::npos && why.find("empty snapshot") == std::string::npos)
+                throw;
+            Log::Warning("[TarvoSDK] desktop cloud copy of " + user + " is unusable (" + e.what() +
+                         "); the device's record replaces it");
+            return std::nullopt;
+        }
+    }
+
     // Chooses between the local and the cloud snapshot, as a host does at sign-in: the cloud
     // wins when the device has not changed since the last sync or holds nothing of value.
     void Sync(const std::string& user) {
@@ -185,32 +204,32 @@ public:
             const std::string local = p->buildSnapshot();
             const auto remote = HostFiles::Read(CloudFile(user));
             std::string state = "SYNCED";
-            if (!remote) {
+            const std::optional<std::string> migrated = UsableCloudCopy(*p, user, remote);
+            if (!migrated) {
+                state = "UPLOADED";
+            } else if (*migrated != local) {
+                const auto base = HostFiles::Read(BaseFile(user));
+                const bool localUnchanged = base && *base == local;
+                const bool localHas = p->hasPersistableData(local);
+                const bool cloudHas = p->hasPersistableData(*migrated);
+                // A device whose record holds no progress keeps it only for a change the cloud
+                // has not received and when the cloud holds no progress either; a cloud copy
+                // without progress never replaces a record with some.
+                const bool localWins = localHas || (unsynced && !cloudHas);
+                if ((localUnchanged || !localWins) && !(localHas && !cloudHas)) {
+                    if (p->tryApplySnapshot(local, *migrated)) {
+                        HostFiles::Write(BaseFile(user), p->buildSnapshot());
+                        state = "APPLIED";
+                    } else {
+                        state = "LOCAL_CHANGED";
+                    }
+                } else {
+                    state = "UPLOADED";
+                }
+            }
+            if (state == "UPLOADED") {
                 HostFiles::Write(CloudFile(user), local);
                 HostFiles::Write(BaseFile(user), local);
-                state = "UPLOADED";
-            } else {
-                const std::string migrated = p->migrateSnapshot(*remote);
-                const auto base = HostFiles::Read(BaseFile(user));
-                if (migrated != local) {
-                    const bool localUnchanged = base && *base == local;
-                    // A device whose record holds no progress keeps it only for a change the
-                    // cloud has not received and when the cloud holds no progress either.
-                    const bool localWins = p->hasPersistableData(local) ||
-                                           (unsynced && !p->hasPersistableData(migrated));
-                    if (localUnchanged || !localWins) {
-                        if (p->tryApplySnapshot(local, migrated)) {
-                            HostFiles::Write(BaseFile(user), p->buildSnapshot());
-                            state = "APPLIED";
-                        } else {
-                            state = "LOCAL_CHANGED";
-                        }
-                    } else {
-                        HostFiles::Write(CloudFile(user), local);
-                        HostFiles::Write(BaseFile(user), local);
-                        state = "UPLOADED";
-                    }
-                }
             }
             if (state != "LOCAL_CHANGED") {
                 std::lock_guard<std::mutex> g(lock);
