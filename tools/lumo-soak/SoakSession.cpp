@@ -29,6 +29,7 @@
 #include "shared/Log.h"
 #include "shared/Random.h"
 #include "shared/Storage.h"
+#include "shared/StorageBackend.h"
 
 namespace lumo::soak {
 namespace {
@@ -66,6 +67,32 @@ public:
             reads.erase(reads.begin() + static_cast<long>(i));
             p.done({p.request->Ok(), p.request->Text(), p.request->Error()});
         }
+    }
+};
+
+// The POSIX file system, with a SIGKILL just before one chosen call once armed: a crash at
+// exactly that step of a save.
+class KillingFiles final : public Storage::Backend {
+public:
+    int killAt = 0;  // 0: never
+    bool armed = false;
+
+    int Stat(const std::string& p, bool* d) override { return Step(), P().Stat(p, d); }
+    int MakeFolder(const std::string& p) override { return Step(), P().MakeFolder(p); }
+    int Open(const std::string& p, Mode m) override { return Step(), P().Open(p, m); }
+    ssize_t Read(int fd, char* b, size_t n) override { return Step(), P().Read(fd, b, n); }
+    ssize_t Write(int fd, const char* b, size_t n) override { return Step(), P().Write(fd, b, n); }
+    int Sync(int fd) override { return Step(), P().Sync(fd); }
+    int Close(int fd) override { return Step(), P().Close(fd); }
+    int Rename(const std::string& a, const std::string& b) override { return Step(), P().Rename(a, b); }
+    int Link(const std::string& a, const std::string& b) override { return Step(), P().Link(a, b); }
+    int Unlink(const std::string& p) override { return Step(), P().Unlink(p); }
+
+private:
+    int steps = 0;
+    static Backend& P() { return Storage::PosixBackend(); }
+    void Step() {
+        if (armed && killAt > 0 && ++steps == killAt) kill(getpid(), SIGKILL);
     }
 };
 
@@ -129,66 +156,104 @@ struct Session {
     }
 
     bool WaitReady() { return FramesUntil([] { return SdkAccount::IsReady(); }, 30000); }
+    bool WaitIdle(int maxMs) { return FramesUntil([] { return !GiftCodeService::Busy(); }, maxMs); }
 
-    bool ForeignReceipts() const {
-        for (const PendingRedeem& r : SaveManager::Data().pendingRedeems)
-            if (r.accountId != SdkAccount::UserId()) return true;
-        return false;
+    // A player who retries: every code the host used up for this account whose grant its ledger
+    // lacks is redeemed again (the host answers with the first grant's key).
+    void RetryUnreceived() {
+        const auto issued = DesktopSdk::GiftCodeServer::ReadIssued(dir + "/" + settings.folder + "/redeem_state.json");
+        std::set<std::string> codes;
+        for (const auto& [key, grant] : issued)
+            if (grant.userId == SdkAccount::UserId() && !SaveManager::IsTransactionGranted(key)) codes.insert(grant.code);
+        for (const std::string& code : codes) {
+            WaitIdle(3000);
+            if (GiftCodeService::Redeem(code)) WaitIdle(3000);
+        }
     }
 };
 
 }  // namespace
 
-int RunSession(const std::string& dir, int seed, int steps, int killAtReceipt) {
+const char* ModeName(Mode mode) {
+    switch (mode) {
+        case Mode::Mixed: return "mixed";
+        case Mode::Doubled: return "doubled";
+        case Mode::Switching: return "switching";
+        case Mode::KillAtStep: return "kill-at-step";
+        case Mode::HostileCloud: return "hostile-cloud";
+    }
+    return "?";
+}
+
+int RunSession(const SessionPlan& plan) {
+    const std::string& dir = plan.dir;
     // The environment's folder would be shared by every run: their clouds and catalogs would mix.
     setenv("LUMO_DATA_DIR", dir.c_str(), 1);
     Storage::SetDataFolder(dir);
     Resources::SetRoot(dir + "/assets");
-    Log::SetCapture([](LogLevel, const std::string&) {});
+    // LUMO_SOAK_LOG=1 keeps the game's log on standard error, for a look at one failed run.
+    if (!std::getenv("LUMO_SOAK_LOG")) Log::SetCapture([](LogLevel, const std::string&) {});
     Session s;
     s.dir = dir;
-    s.killAtReceipt = killAtReceipt;
+    s.killAtReceipt = plan.killAtReceipt;
+    KillingFiles files;
+    files.killAt = plan.mode == Mode::KillAtStep ? plan.killAtStep : 0;
+    Storage::SetBackend(&files);
     const auto config = Resources::ReadText(SdkBootstrap::ConfigFile);
     if (!config) return 2;
     s.settings = DesktopSdk::DesktopSettings::Parse(*config);
-    SdkTiming::Current().redeemTimeoutMs = 60;
+    SdkTiming::Current().redeemTimeoutMs = plan.steps == 0 ? 3000 : 60;
     SdkTiming::Current().dispatchTimeoutMs = 2000;
     DesktopSdk::DesktopHost::Register(TarvoSdkBridge::BridgeClassName);
     SaveManager::Load();
     SaveManager::Saved.Add([&s](const std::string& reason) { s.OnSaved(reason); });
-    SdkBootstrap::EventReceived.Add([&s](const std::string& name, const std::string& payload) {
+    SdkBootstrap::EventReceived.Add([&s, &files](const std::string& name, const std::string& payload) {
         if (name != "RedeemResult") return;
         const JsonMap m = SdkPayload::Parse(payload);
-        if (SdkPayload::Bool(m, "ok")) s.answeredKey = SdkPayload::Str(m, "transactionKey");
+        if (!SdkPayload::Bool(m, "ok")) return;
+        s.answeredKey = SdkPayload::Str(m, "transactionKey");
+        files.armed = true;  // from here on the grant's file steps are counted
     });
     SdkBootstrap::Install(s.root);
     SdkBootstrap::Begin();
     if (!s.WaitReady()) return 3;
 
-    Random random(seed);
-    for (int step = 0; step < steps; ++step) {
+    if (plan.steps == 0) {
+        for (size_t i = 0; i < s.settings.accounts.size(); ++i) {
+            if (plan.retry) s.RetryUnreceived();
+            if (i + 1 == s.settings.accounts.size()) break;
+            s.WaitIdle(3000);
+            SdkBootstrap::LogOut();
+            if (!s.WaitReady()) return 3;
+        }
+        if (GiftCodeService::Busy()) return 4;
+    }
+
+    Random random(plan.seed);
+    const bool switching = plan.mode == Mode::Switching;
+    for (int step = 0; step < plan.steps; ++step) {
         const int roll = random.Next(100);
-        if (roll < 8) {
+        if (roll < (switching ? 30 : 8)) {
             if (!SdkBootstrap::CanLogOut()) continue;
             SdkBootstrap::LogOut();
             if (!s.WaitReady()) return 3;
             continue;
         }
         std::string code;
-        if (roll < 14) code = "NO-SUCH-CODE";
+        if (roll < (switching ? 34 : 14)) code = "NO-SUCH-CODE";
         else code = s.settings.codes[static_cast<size_t>(random.Next(static_cast<int>(s.settings.codes.size())))].code;
-        s.FramesUntil([] { return !GiftCodeService::Busy(); }, 400);
+        s.WaitIdle(400);
         GiftCodeService::Redeem(code);
         // Sometimes move on right after a time-out, so that answers arrive late or during the next step.
         const int patience = random.Next(3) == 0 ? 30 : 400;
         s.FramesUntil([] { return !GiftCodeService::Busy() || GiftCodeService::TimedOut(); }, patience);
+        // Off to the other account while the grant's upload and any second copy of the answer are out.
+        if (switching && random.Next(2) == 0 && SdkBootstrap::CanLogOut()) {
+            SdkBootstrap::LogOut();
+            if (!s.WaitReady()) return 3;
+        }
     }
-    s.FramesUntil([] { return !GiftCodeService::Busy(); }, 400);
-    // A recovery visits the accounts whose receipts wait, so their replay runs.
-    for (size_t i = 0; steps == 0 && i < s.settings.accounts.size() && s.ForeignReceipts(); ++i) {
-        SdkBootstrap::LogOut();
-        if (!s.WaitReady()) return 3;
-    }
+    s.WaitIdle(400);
     s.FramesUntil([] { return false; }, 20);
     // Leaves like a process that is stopped: the save is already on disk.
     std::fflush(nullptr);
