@@ -35,6 +35,10 @@ void Apply(const SaveData& d, BattleView* stage) {
     Application::SetTargetFrameRate(FrameRate(d));
 }
 
-int FrameRate(const SaveData& d) { return d.matchDisplayRate ? std::max(60, Application::DisplayRate()) : 60; }
+int FrameRate(const SaveData& d) {
+    if (!d.matchDisplayRate) return 60;
+    const int display = Application::DisplayRate();
+    return display > 0 ? std::max(60, display) : 0;  // 0: the display's own pace
+}
 
 }  // namespace lumo::PlayerSettings

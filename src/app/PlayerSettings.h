@@ -15,7 +15,8 @@ namespace PlayerSettings {
 inline constexpr float BattleStep = 1.0f / 60;
 
 SoundSettings Sound(const SaveData& d);
-// The frame rate the host is to aim for: 60, or the display's own when that is faster.
+// The frame rate the host is to aim for: 60, or the display's own when that is faster (0, the
+// display's pace, where the host cannot tell its rate).
 int FrameRate(const SaveData& d);
 ViewSettings View(const SaveData& d);
 // Hands the record's options to Sfx, PostFx (when it exists) and stage (when given).

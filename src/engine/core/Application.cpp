@@ -14,7 +14,7 @@ struct Shell {
     bool batch = true;
     int targetFps = 60;
     FrameCost cost;
-    int displayHz = 60;
+    int displayHz = 0;
     Event<bool> paused;
     Event<> quitting;
 };
@@ -56,7 +56,7 @@ void ReportFrameCost(FrameCost cost) {
 }
 FrameCost LastFrameCost() { return Sh().cost; }
 int DisplayRate() { return Sh().displayHz; }
-void SetDisplayRate(int hz) { Sh().displayHz = hz > 0 ? hz : 60; }
+void SetDisplayRate(int hz) { Sh().displayHz = hz > 0 ? hz : 0; }
 Event<bool>& Paused() { return Sh().paused; }
 Event<>& Quitting() { return Sh().quitting; }
 

@@ -33,7 +33,8 @@ void SetBatchMode(bool b);
 // The pace a host aims for; <= 0: unpaced.
 int TargetFrameRate();
 void SetTargetFrameRate(int fps);
-// The display's refresh rate as the host found it (60 when it cannot tell).
+// The display's refresh rate as the host found it; 0 where the host cannot tell or is paced by
+// the display itself (a browser's animation frames).
 int DisplayRate();
 void SetDisplayRate(int hz);
 

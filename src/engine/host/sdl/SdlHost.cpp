@@ -228,7 +228,8 @@ int Run(const Config& config, const std::function<void()>& onStart) {
     Log::Info(std::string("[App] video driver ") + (driver ? driver : "?"));
     OpenHaptics();
     SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0) Application::SetDisplayRate(mode.refresh_rate);
+    const bool known = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0;
+    Application::SetDisplayRate(known ? mode.refresh_rate : 60);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

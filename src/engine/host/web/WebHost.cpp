@@ -340,6 +340,10 @@ EM_BOOL Frame(double nowMs, void*) {
         if (s.onStart) s.onStart();
         TellPage("started");
     }
+    // The page is called at the display's pace; at 60 frames a second a faster display draws about
+    // every other call (a target of 0 draws them all).
+    const int fps = Application::TargetFrameRate();
+    if (fps > 0 && s.frames > 0 && nowMs - s.lastTime < 1000.0 / fps - 2.0) return EM_TRUE;
     Input::BeginFrame();
     TextInput::BeginFrame();
     if (!s.typed.empty()) TextInput::FeedText(s.typed);
