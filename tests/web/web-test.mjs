@@ -316,6 +316,18 @@ async function main() {
     await page.waitForFunction(() => !Module.lumoWakeLock(), { timeout: 10000 }).catch(() => fail('the screen wake lock was kept on pause'));
     await tap(page, { x: resume[0], y: resume[1] });
     await page.waitForFunction(() => Module.lumoWakeLock(), { timeout: 10000 }).catch(() => fail('no screen wake lock after resuming'));
+    // Another tab in front hides the game's page: the lock goes, and the run waits in its pause
+    // dialog for the player to come back.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden' && !Module.lumoWakeLock(), { timeout: 10000 })
+      .catch(() => fail('the screen wake lock was kept while the page was hidden'));
+    await other.close();
+    await page.bringToFront();
+    const back = await waitForThing(page, 'Btn RESUME', 60000);
+    if (await wakeLock(page)) fail('the screen wake lock came back with the run paused');
+    await tap(page, { x: back[0], y: back[1] });
+    await page.waitForFunction(() => Module.lumoWakeLock(), { timeout: 10000 }).catch(() => fail('no screen wake lock after coming back'));
     checkErrors('playing');
 
     begin('hiding the page mid-battle');
