@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/AutoPilot.h"
+#include "battle/ReplayWriter.h"
 #include "shared/MathUtil.h"
 
 namespace lumo {
@@ -16,7 +17,15 @@ void BattleDriver::EaseAim(float dt) {
     if (dt <= 0 || aimMode == AimMode::Hold) return;
     const bool autoAim = aimMode == AimMode::Auto;
     if (autoAim) aimTarget = AutoPilot::Pick(b, b.time);
-    b.aim = Eased(b.aim, AutoPilot::AngleTo(b, aimTarget), autoAim ? AutoAimRate : TargetAimRate, dt);
+    targetAngle = AutoPilot::AngleTo(b, aimTarget);
+    b.aim = Eased(b.aim, targetAngle, autoAim ? AutoAimRate : TargetAimRate, dt);
+}
+
+void BattleDriver::Advance(float dt) {
+    if (!(dt > 0)) return;
+    if (recorder) recorder->Step(dt, aimMode == AimMode::Hold ? b.aim : targetAngle);
+    b.Update(std::min(dt, maxStep));
+    if (recorder) recorder->AfterStep(b);
 }
 
 }  // namespace lumo

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "battle/Balance.h"
 #include "battle/Battle.h"
@@ -17,13 +18,17 @@ namespace lumo {
 //
 // The driver keeps a reference to the battle and owns nothing: the battle must outlive it. It does
 // not allocate, and it never steps a battle whose dt is 0 or less (a paused game), though it still
-// drains the events queued meanwhile.
+// drains the events queued meanwhile. With a recorder, every step is written to it (the recorder
+// must outlive the driver too).
+class ReplayWriter;
+
 class BattleDriver {
 public:
-    enum class AimMode {
-        Hold,    // the caller sets `aim` itself
-        Target,  // follow aimTarget (a world point, say a finger) at TargetAimRate
-        Auto,    // follow the auto-aim's pick at AutoAimRate
+    // Replays store these values.
+    enum class AimMode : uint8_t {
+        Hold = 0,    // the caller sets `aim` itself
+        Target = 1,  // follow aimTarget (a world point, say a finger) at TargetAimRate
+        Auto = 2,    // follow the auto-aim's pick at AutoAimRate
     };
 
     static constexpr float MaxStep = 0.05f;
@@ -42,15 +47,23 @@ public:
     float fixedStep = 0;
     // The world point the gun turns towards; under Auto, the auto-aim's latest pick.
     Vec2 aimTarget;
+    // The angle of that point from the gun, as of the last EaseAim.
+    float targetAngle = 0;
+    // The longest battle step: a frame's dt beyond it steps the battle by maxStep.
+    float maxStep = MaxStep;
+    ReplayWriter* recorder = nullptr;
 
     // aim += (a - aim) x clamp01(1 - e^(-k dt)), where a is the angle towards this frame's target.
     void EaseAim(float dt);
 
-    // One Update of min(dt, MaxStep) if dt > 0; then onFx(const Fx&) for every queued event in order
-    // (events a handler adds are handled too), and `fx` is cleared.
+    // Advance(dt); then onFx(const Fx&) for every queued event in order (events a handler adds are
+    // handled too), and `fx` is cleared.
+    // One Update of min(dt, maxStep) if dt > 0, recorded when there is a recorder.
+    void Advance(float dt);
+
     template <typename OnFx>
     void Step(float dt, OnFx&& onFx) {
-        if (dt > 0) b.Update(std::min(dt, MaxStep));
+        Advance(dt);
         for (size_t i = 0; i < b.fx.size(); i++) onFx(static_cast<const Fx&>(b.fx[i]));
         b.fx.clear();
     }
