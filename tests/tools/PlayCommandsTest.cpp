@@ -6,29 +6,14 @@
 #include <vector>
 
 #include "PlayCommands.h"
+#include "tools/SimCommand.h"
 
 namespace lumo {
 namespace {
 
-using Command = int (*)(int, char**);
-
-struct Result {
-    int rc = 0;
-    std::string out, err;
-};
-
-Result RunSim(Command command, std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Result r;
-    r.rc = command(static_cast<int>(argv.size()), argv.data());
-    std::fflush(stdout);
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
-}
+using testing::Command;
+using testing::Result;
+using testing::RunSim;
 
 TEST(PlayCommands, BadArgumentsAreRefusedWithTheirLimit) {
     struct Case {

@@ -95,6 +95,23 @@ void UseItem(Battle& b, SimItem item) {
     }
 }
 
+namespace {
+
+void Record(ReplayWriter* recorder, ReplayEvent e, int value = 0) {
+    if (recorder) recorder->Event(e, value);
+}
+
+ReplayEvent EventOf(SimItem item) {
+    switch (item) {
+        case SimItem::Emp: return ReplayEvent::Emp;
+        case SimItem::Freeze: return ReplayEvent::Freeze;
+        case SimItem::Orbital: return ReplayEvent::Orbital;
+    }
+    return ReplayEvent::Emp;
+}
+
+}  // namespace
+
 std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std::vector<std::string>* rest) {
     bool aimSet = false;
     for (int i = first; i < argc; i++) {
@@ -135,6 +152,12 @@ std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std
         } else if (a == "--overdrive") {
             if (!value(v) || v != "auto") return "--overdrive takes 'auto'";
             o.overdriveAuto = true;
+        } else if (a == "--view-top") {
+            if (!value(v) || !ParseFloat(v, o.viewTop) || o.viewTop < MinViewTop || o.viewTop > MaxViewTop) {
+                return "--view-top takes world units 40..120";
+            }
+        } else if (a == "--record") {
+            if (!value(o.recordPath) || o.recordPath.empty()) return "--record takes a file name";
         } else if (a == "--use") {
             if (!value(v)) return "--use takes ITEM@SECONDS,...";
             if (auto err = ParseUses(v, o.uses); !err.empty()) return err;
@@ -148,27 +171,34 @@ std::string ParseRunOptions(int argc, char** argv, int first, RunOptions& o, std
     return {};
 }
 
-RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx) {
+RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx, ReplayWriter* recorder) {
     RunOutcome out;
-    for (GateType g : o.grants) b.Grant(g);
+    b.ViewTop = o.viewTop;
+    for (GateType g : o.grants) {
+        Record(recorder, ReplayEvent::Grant, static_cast<int>(g));
+        b.Grant(g);
+    }
     std::vector<bool> used(o.uses.size(), false);
     b.aim = Clamp(o.aim, -Balance::MaxAim, Balance::MaxAim);
     BattleDriver driver(b, o.autopilot ? BattleDriver::AimMode::Auto : BattleDriver::AimMode::Hold);
+    driver.recorder = recorder;
 
     // Bounded by MaxSeconds / MinDt, far inside an int.
     const int maxSteps = static_cast<int>(std::ceil(static_cast<double>(o.seconds) / o.dt));
     for (int step = 0; step < maxSteps; step++) {
         if (b.state == BattleState::Lost && o.revive && !out.revived) {
             out.revived = true;
+            Record(recorder, ReplayEvent::Revive);
             b.Revive();
         }
         if (b.state != BattleState::Playing) break;
 
         driver.EaseAim(o.dt);
-        if (o.overdriveAuto && b.OverdriveReady()) b.TryOverdrive();
+        if (o.overdriveAuto && b.OverdriveReady() && b.TryOverdrive()) Record(recorder, ReplayEvent::Overdrive);
         for (size_t k = 0; k < o.uses.size(); k++) {
             if (!used[k] && b.time >= o.uses[k].at) {
                 used[k] = true;
+                Record(recorder, EventOf(o.uses[k].item));
                 UseItem(b, o.uses[k].item);
             }
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/Battle.h"
+#include "battle/ReplayWriter.h"
 
 namespace lumo {
 
@@ -21,6 +22,7 @@ struct ItemUse {
 // millisecond at most, so the step count always fits.
 inline constexpr float MaxSeconds = 86400;
 inline constexpr float MinDt = 0.001f;
+inline constexpr float MinViewTop = 40, MaxViewTop = 120;
 
 // How the headless simulator drives a battle: the same aim rules as the battle view.
 struct RunOptions {
@@ -34,6 +36,8 @@ struct RunOptions {
     std::vector<ItemUse> uses;
     bool revive = false;
     bool check = false;
+    std::string recordPath;  // --record: where play and endless write the run's replay
+    float viewTop = 78;      // the field's top, 36 x the screen's height / width
 };
 
 struct RunOutcome {
@@ -45,8 +49,9 @@ struct RunOutcome {
 
 using FxListener = std::function<void(const Battle&, const Fx&)>;
 
-// Steps the battle until it ends (a loss with a revive left plays on) or the time runs out.
-RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx = {});
+// Steps the battle until it ends (a loss with a revive left plays on) or the time runs out. With a
+// recorder, every step and every action (grants, items, overdrive, the revive) goes to it.
+RunOutcome RunBattle(Battle& b, const RunOptions& o, const FxListener& onFx = {}, ReplayWriter* recorder = nullptr);
 
 // Parses the options shared by play, campaign and endless from argv[first..]; returns an error
 // message for a bad or unknown option. Unknown options are left for the caller when `rest` is set.

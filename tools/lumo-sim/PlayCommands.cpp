@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "BattleRunner.h"
@@ -14,6 +15,8 @@
 #include "battle/EndlessChips.h"
 #include "levels/Endless.h"
 #include "levels/LevelGen.h"
+#include "shared/Storage.h"
+#include "shared/Version.h"
 
 namespace lumo {
 
@@ -38,7 +41,9 @@ constexpr int MinSeed = -2147483647, MaxSeed = 2147483647;
 constexpr const char* PlayUsage =
     "lumo-sim play N [--aim RADIANS | --autopilot] [--seconds S] [--dt SECONDS]   (N 1..100)\n"
     "        [--loadout DMG,FIRE,SHIELD,CHARGE] [--grant GATE,...] [--overdrive auto]\n"
-    "        [--use emp@S,freeze@S,orbital@S] [--revive] [--check]";
+    "        [--use emp@S,freeze@S,orbital@S] [--revive] [--check] [--record FILE]";
+
+}  // namespace
 
 std::string SummaryJson(const Battle& b, const RunOutcome& run) {
     std::string out = "{\"state\":";
@@ -87,6 +92,35 @@ std::string SummaryJson(const Battle& b, const RunOutcome& run) {
     }
     out += '}';
     return out;
+}
+
+namespace {
+
+// The header a run of the simulator records: its level or endless run, loadout, view and aim.
+ReplayHeader SimHeader(int level, int wave, int runSeed, const RunOptions& o) {
+    ReplayHeader h;
+    h.gameVersion = std::string(GameVersion);
+    h.level = level;
+    h.wave = wave;
+    h.runSeed = runSeed;
+    h.loadout = o.loadout;
+    h.viewTop = o.viewTop;
+    h.aimMode = o.autopilot ? BattleDriver::AimMode::Auto : BattleDriver::AimMode::Hold;
+    return h;
+}
+
+bool SaveReplay(const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (Storage::WriteAll(path, bytes, &error)) return true;
+    std::fprintf(stderr, "lumo-sim: cannot write the replay: %s\n", error.c_str());
+    return false;
+}
+
+int ChipIndex(const Chip& chip) {
+    for (size_t i = 0; i < Endless::Chips.size(); i++) {
+        if (Endless::Chips[i].name == chip.name) return static_cast<int>(i);
+    }
+    return 0;
 }
 
 const char* HurtSource(int tint) {
@@ -144,8 +178,11 @@ int RunPlayCommand(int argc, char** argv) {
     if (auto err = ParseRunOptions(argc, argv, 2, o); !err.empty()) return Usage(err.c_str(), PlayUsage);
 
     Battle b(LevelGen::Generate(level), o.loadout);
-    const RunOutcome run = RunBattle(b, o);
+    std::optional<ReplayWriter> recorder;
+    if (!o.recordPath.empty()) recorder.emplace(SimHeader(level, 1, 0, o));
+    const RunOutcome run = RunBattle(b, o, {}, recorder ? &*recorder : nullptr);
     std::printf("%s\n", SummaryJson(b, run).c_str());
+    if (recorder && !SaveReplay(o.recordPath, recorder->Finish(b))) return 1;
     if (!run.error.empty()) {
         std::fprintf(stderr, "lumo-sim: invariant broken at %s\n", run.error.c_str());
         return 1;
@@ -208,6 +245,7 @@ int RunCampaignCommand(int argc, char** argv) {
         }
     }
     if (from > to) return Usage("--from must not exceed --to", usage);
+    if (!o.recordPath.empty()) return Usage("--record takes one run: use play or endless", usage);
 
     if (!json) std::printf("%5s  %-24s %-6s %5s %8s %9s %7s %9s\n", "level", "title", "result", "stars", "time", "score", "credits", "destroyed");
     int broken = 0, won = 0;
@@ -276,9 +314,11 @@ int RunEndlessCommand(int argc, char** argv) {
     int cleared = 0;
     int64_t score = 0;
     int coins = 0;
+    std::optional<ReplayWriter> recorder;
     for (int wave = 1; wave <= waves; wave++) {
         Battle b(Endless::Generate(wave, seed), lo, carry.get());
-        const RunOutcome run = RunBattle(b, o);
+        if (!o.recordPath.empty() && !recorder) recorder.emplace(SimHeader(Balance::Levels + 1, wave, seed, o));
+        const RunOutcome run = RunBattle(b, o, {}, recorder ? &*recorder : nullptr);
         score = b.carry.score;
         coins = b.carry.coins;
         std::string line = "{\"wave\":" + std::to_string(wave) + ",\"title\":";
@@ -301,6 +341,9 @@ int RunEndlessCommand(int argc, char** argv) {
             Random offerRng(Endless::OfferSeed(seed, wave));
             const std::vector<Chip> offer = Endless::Offer(offerRng);
             const Chip& chip = offer[randomChip ? static_cast<size_t>(offerRng.Next(static_cast<int>(offer.size()))) : 0];
+            // The journal ends with the last wave played: a chip after it would start one more.
+            if (recorder && wave < waves) recorder->Event(ReplayEvent::Chip, ChipIndex(chip));
+            if (recorder && wave == waves && !SaveReplay(o.recordPath, recorder->Finish(b))) return 1;
             chip.apply(perks);
             if (chip.now) chip.now(b);
             line += ",\"chip\":";
@@ -308,6 +351,10 @@ int RunEndlessCommand(int argc, char** argv) {
             carry = std::make_unique<Carry>(b.Carry());
         }
         std::printf("%s}\n", line.c_str());
+        if (recorder && !recorder->Finished() && (b.state != BattleState::Won || !run.error.empty()) &&
+            !SaveReplay(o.recordPath, recorder->Finish(b))) {
+            return 1;
+        }
         if (!run.error.empty()) return 1;
         if (b.state != BattleState::Won) break;
     }

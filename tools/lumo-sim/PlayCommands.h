@@ -1,6 +1,12 @@
 #pragma once
+#include <string>
+
+#include "BattleRunner.h"
 
 namespace lumo {
+
+// The JSON summary `play` prints: the battle's end state, the effect counts and the state hash.
+std::string SummaryJson(const Battle& b, const RunOutcome& run);
 
 // `lumo-sim play N [options]`: one campaign level, JSON summary with a state hash.
 int RunPlayCommand(int argc, char** argv);

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "LevelCommands.h"
+#include "MathsTable.h"
 #include "PlayCommands.h"
 #include "ProgressCommands.h"
+#include "ReplayCommands.h"
 
 namespace {
 
@@ -32,6 +34,14 @@ constexpr const char* Help =
     "  --use ITEM@S,...     use emp, freeze or orbital at S simulated seconds\n"
     "  --revive             one revive on the first loss\n"
     "  --check              assert the battle's invariants after every step\n"
+    "  --view-top UNITS     the field's height, 36 x the screen's height / width, 40..120\n"
+    "                       (default 78, a 9:19.5 phone; a 3:4 tablet is 48)\n"
+    "  --record FILE        play and endless: write the run as a replay\n"
+    "\n"
+    "Replays\n"
+    "  replay FILE [--check] [--json]   play a recorded run headless and compare its state hashes;\n"
+    "                       exit 1 names the first step where they differ, 3 an unreadable file\n"
+    "  maths                the maths library's results over the battle's inputs, as bit patterns\n"
     "\n"
     "Progress\n"
     "  json                 parse standard input as JSON: 'ok <value>' or 'error <message>'\n"
@@ -43,7 +53,8 @@ constexpr const char* Help =
     "every cell shot down, cells the boss builds mid-fight included, so it can exceed the level's\n"
     "totalCells (the share is capped at 100 %).\n"
     "\n"
-    "Exit codes: 0 done, 1 failure (broken invariant, parse error), 2 bad arguments.\n";
+    "Exit codes: 0 done, 1 failure (broken invariant, parse error, a replay that differs), 2 bad\n"
+    "arguments, 3 a file that is not a readable replay.\n";
 
 }  // namespace
 
@@ -62,6 +73,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(cmd, "campaign") == 0) return lumo::RunCampaignCommand(subArgc, subArgv);
     if (std::strcmp(cmd, "endless") == 0) return lumo::RunEndlessCommand(subArgc, subArgv);
     if (std::strcmp(cmd, "endless-level") == 0) return lumo::RunEndlessLevelCommand(subArgc, subArgv);
+    if (std::strcmp(cmd, "maths") == 0) return lumo::RunMathsCommand(subArgc, subArgv);
+    if (std::strcmp(cmd, "replay") == 0) return lumo::RunReplayCommand(subArgc, subArgv);
     if (std::strcmp(cmd, "json") == 0) return lumo::RunJsonCommand(subArgc, subArgv);
     if (std::strcmp(cmd, "rewards") == 0) return lumo::RunRewardsCommand(subArgc, subArgv);
     std::fprintf(stderr, "lumo-sim: unknown command '%s' (try --help)\n", cmd);
