@@ -279,18 +279,14 @@ float BattleRules::DamageFactor(const Battle& b) { return b.perks->dmgMul * Bala
 
 namespace {
 
-class Fnv {
+// What the state hashes share: the field-by-field walk of values, sizes and arrays; Bytes is each
+// hash's own.
+template <typename Self>
+class Hasher {
 public:
-    void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; i++) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
     template <typename T>
     void Value(const T& v) {
-        Bytes(&v, sizeof v);
+        static_cast<Self*>(this)->Bytes(&v, sizeof v);
     }
     // Each value in turn, field by field: a record's padding bytes are not part of its value.
     template <typename... T>
@@ -305,65 +301,99 @@ public:
     template <typename T>
     void Array(const std::vector<T>& v) {
         Size(v);
-        if (!v.empty()) Bytes(v.data(), v.size() * sizeof(T));
+        if (!v.empty()) static_cast<Self*>(this)->Bytes(v.data(), v.size() * sizeof(T));
+    }
+};
+
+class Fnv : public Hasher<Fnv> {
+public:
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; i++) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
     }
     uint64_t h = 1469598103934665603ull;
 };
 
-}  // namespace
+// Eight bytes a step (little-endian on every target we build), about ten times FNV's speed.
+class Words : public Hasher<Words> {
+public:
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (; n >= 8; b += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, b, 8);
+            Mix(w);
+        }
+        if (n > 0) {
+            uint64_t w = 0;
+            std::memcpy(&w, b, n);
+            Mix(w ^ static_cast<uint64_t>(n) << 56);
+        }
+    }
+    void Mix(uint64_t w) {
+        h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
+    }
+    uint64_t h = 0x6a09e667f3bcc909ull;
+};
 
-uint64_t Battle::StateHash() const {
-    Fnv f;
-    f.Array(L.kind);
-    f.Array(L.hp);
-    f.Array(L.tint);
-    f.Array(L.slab);
-    for (const Slab& s : L.slabs) {
+template <typename H>
+void HashState(const Battle& b, H& f) {
+    f.Array(b.L.kind);
+    f.Array(b.L.hp);
+    f.Array(b.L.tint);
+    f.Array(b.L.slab);
+    for (const Slab& s : b.L.slabs) {
         f.Values(s.id, s.x, s.y, s.w, s.h, s.kind, s.gate, s.hp, s.maxHp, s.timer, s.alive, s.regrown, s.heat);
     }
     // The generator's whole state: its fields are 32-bit integers, so its bytes are its value.
     static_assert(std::has_unique_object_representations_v<Random>);
-    f.Value(rng);
+    f.Value(b.rng);
 
-    f.Values(state, time, aim, ViewTop, scroll, lowRow, endTimer, bossDying);
+    f.Values(b.state, b.time, b.aim, b.ViewTop, b.scroll, b.lowRow, b.endTimer, b.bossDying);
 
-    const Perks& p = *perks;
-    f.Values(loadout.dmgLv, loadout.fireLv, loadout.shieldLv, loadout.chargeLv, tier);
+    const Perks& p = *b.perks;
+    f.Values(b.loadout.dmgLv, b.loadout.fireLv, b.loadout.shieldLv, b.loadout.chargeLv, b.tier);
     f.Values(p.dmgMul, p.fireMul, p.chargeMul, p.laserMul, p.bombMul, p.contactMul, p.overdriveAdd, p.comboAdd,
              p.chainsAdd, p.missileAdd, p.pierceAdd, p.shardCoins, p.healEvery);
 
-    f.Values(carry.power, carry.caliber, carry.shield, carry.maxShield, carry.charge, carry.coins, carry.bestCombo,
-             carry.score);
+    const Carry& c = b.carry;
+    f.Values(c.power, c.caliber, c.shield, c.maxShield, c.charge, c.coins, c.bestCombo, c.score);
 
-    f.Values(hurtFlash, freeze, overdrive, readyAnnounced, destroyed, remaining, coinFrac, combo, comboTimer,
-             lastMilestone, healCount);
-    f.Array(heat);
-    f.Array(hp0);
-    f.Array(hot);
+    f.Values(b.hurtFlash, b.freeze, b.overdrive, b.readyAnnounced, b.destroyed, b.remaining, b.coinFrac, b.combo,
+             b.comboTimer, b.lastMilestone, b.healCount);
+    f.Array(b.heat);
+    f.Array(b.hp0);
+    f.Array(b.hot);
 
-    f.Value(pools.bulletCount);
-    for (int i = 0; i < pools.bulletCount; i++) {
-        const Bullet& b = pools.bullets[i];
-        f.Values(b.x, b.y, b.vx, b.vy, b.dmg, b.pierce, b.last, b.hot, b.frag);
+    f.Value(b.pools.bulletCount);
+    for (int i = 0; i < b.pools.bulletCount; i++) {
+        const Bullet& u = b.pools.bullets[i];
+        f.Values(u.x, u.y, u.vx, u.vy, u.dmg, u.pierce, u.last, u.hot, u.frag);
     }
-    f.Size(pools.spikes);
-    for (const Spike& s : pools.spikes) {
+    f.Size(b.pools.spikes);
+    for (const Spike& s : b.pools.spikes) {
         f.Values(s.x, s.y, s.vx, s.vy, s.hp, s.dmg, s.r, s.delay, s.homing, s.wob, s.phase, s.y0, s.kind, s.tint);
     }
-    f.Size(pools.missiles);
-    for (const Missile& m : pools.missiles) f.Values(m.x, m.y, m.vx, m.vy, m.life, m.tc, m.tr);
-    f.Size(pools.orbs);
-    for (const Orb& o : pools.orbs) f.Values(o.x, o.y, o.vx, o.vy, o.r, o.dmg, o.tick, o.life);
-    f.Size(pools.pending);
-    for (const Pending& p : pools.pending) f.Values(p.t, p.gx, p.gy, p.r, p.dmg, p.cell, p.hurts);
-    f.Size(pools.strikes);
-    for (const Strike& s : pools.strikes) f.Values(s.t, s.col);
+    f.Size(b.pools.missiles);
+    for (const Missile& m : b.pools.missiles) f.Values(m.x, m.y, m.vx, m.vy, m.life, m.tc, m.tr);
+    f.Size(b.pools.orbs);
+    for (const Orb& o : b.pools.orbs) f.Values(o.x, o.y, o.vx, o.vy, o.r, o.dmg, o.tick, o.life);
+    f.Size(b.pools.pending);
+    for (const Pending& p : b.pools.pending) f.Values(p.t, p.gx, p.gy, p.r, p.dmg, p.cell, p.hurts);
+    f.Size(b.pools.strikes);
+    for (const Strike& s : b.pools.strikes) f.Values(s.t, s.col);
 
+    const Cooldowns& cd = b.cd;
     f.Values(cd.fireCd, cd.boltCd, cd.missileCd, cd.laserCd, cd.laserTickCd, cd.laserTime, cd.plasmaCd, cd.wingCd,
              cd.wingTurn, cd.wingAim, cd.cellTick, cd.turretCd, cd.meteorCd);
 
     // Slabs by id: the pointers differ from run to run, the slabs they name do not.
     const auto id = [](const Slab* s) { return s ? s->id : -1; };
+    const BossFight& boss = b.boss;
     f.Value(id(boss.core));
     f.Size(boss.cores);
     for (const Slab* s : boss.cores) f.Value(id(s));
@@ -378,6 +408,19 @@ uint64_t Battle::StateHash() const {
     f.Array(boss.shellKind);
     f.Array(boss.shellHp);
     f.Array(boss.shellTint);
+}
+
+}  // namespace
+
+uint64_t Battle::StateHash() const {
+    Fnv f;
+    HashState(*this, f);
+    return f.h;
+}
+
+uint64_t Battle::CheckHash() const {
+    Words f;
+    HashState(*this, f);
     return f.h;
 }
 

@@ -93,6 +93,9 @@ public:
     // in every build and on every platform (sizes are hashed as 64-bit). Not included: `fx` (output)
     // and the lightning bolts (drawn only).
     uint64_t StateHash() const;
+    // The same state hashed eight bytes at a time, about ten times faster: what a replay records
+    // once a second. Its values are not StateHash's.
+    uint64_t CheckHash() const;
 
     // What the player does: power-ups picked up outside the grid, overdrive and the three abilities,
     // and a revive after a loss.

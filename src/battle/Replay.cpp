@@ -93,13 +93,13 @@ public:
                 const uint64_t v = head >> 1;
                 if (v >> 33) return Fail("journal: a step's dt delta is out of range");
                 dtBits += static_cast<uint32_t>(ReplayCodec::UnZigZag(static_cast<uint32_t>(v >> 1)));
-                const float dt = std::bit_cast<float>(dtBits);
+                const float dt = ReplayCodec::FromBits(dtBits);
                 if (!(dt > 0 && dt <= Replay::MaxFrameSeconds)) return Fail("journal: a step's dt is not in (0, 10] s");
                 if (v & 1) {
                     uint64_t d = 0;
                     if (!in.Varint(d) || d > UINT32_MAX) return Fail("journal: a step's aim");
                     angleBits += static_cast<uint32_t>(ReplayCodec::UnZigZag(static_cast<uint32_t>(d)));
-                    const float a = std::bit_cast<float>(angleBits);
+                    const float a = ReplayCodec::FromBits(angleBits);
                     if (!(std::fabs(a) <= Balance::MaxAim)) return Fail("journal: an aim angle beyond the gun's reach");
                 }
                 r.steps++;
@@ -143,7 +143,7 @@ private:
     bool Float(float& v) {
         uint64_t u = 0;
         if (!in.Fixed(u, 4)) return false;
-        v = std::bit_cast<float>(static_cast<uint32_t>(u));
+        v = ReplayCodec::FromBits(static_cast<uint32_t>(u));
         return true;
     }
     std::string List(std::vector<uint8_t>& out, int limit, const char* what) {

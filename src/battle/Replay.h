@@ -43,8 +43,8 @@ enum class ReplayEvent : uint8_t {
     Overdrive = 3,  // a successful TryOverdrive
     Revive = 4,
     Chip = 5,       // an endless chip taken after a won wave: the next wave starts
-    Hash = 6,       // the battle's StateHash after the previous step
-    End = 7,        // the run's last record: the final StateHash
+    Hash = 6,       // the battle's CheckHash after the previous step
+    End = 7,        // the run's last record: the final CheckHash
     Grant = 8,      // a power-up granted outside the grid (Battle::Grant)
 };
 inline constexpr int ReplayEventCount = 9;

@@ -1,6 +1,6 @@
 #pragma once
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,7 +13,17 @@ inline uint32_t ZigZag(int32_t v) { return (static_cast<uint32_t>(v) << 1) ^ sta
 inline int32_t UnZigZag(uint32_t v) { return static_cast<int32_t>((v >> 1) ^ (0u - (v & 1))); }
 // The difference of two bit patterns as the wrapped 32-bit delta the journal stores.
 inline uint32_t BitDelta(uint32_t now, uint32_t before) { return ZigZag(static_cast<int32_t>(now - before)); }
-inline uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
+// Through memcpy: the browser build's library has no std::bit_cast.
+inline uint32_t Bits(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+inline float FromBits(uint32_t u) {
+    float v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
 
 // Appends without allocating once `out` has room.
 inline void PutVarint(std::string& out, uint64_t v) {

@@ -1,7 +1,6 @@
 #include "battle/ReplayPlayer.h"
 
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 #include "battle/EndlessChips.h"
@@ -40,7 +39,7 @@ void ReplayPlayer::Aim(float dt, float angle) {
 
 void ReplayPlayer::Check(uint64_t recorded) {
     checked++;
-    if (battle->StateHash() == recorded) return;
+    if (battle->CheckHash() == recorded) return;
     if (mismatches++ == 0) {
         firstMismatchStep = steps;
         firstMismatchTime = battle->time;
@@ -85,8 +84,8 @@ bool ReplayPlayer::Decode(float& dt, float& angle) {
                 if (!in.Varint(v)) break;
                 angleBits += static_cast<uint32_t>(ReplayCodec::UnZigZag(static_cast<uint32_t>(v)));
             }
-            dt = std::bit_cast<float>(dtBits);
-            angle = std::bit_cast<float>(angleBits);
+            dt = ReplayCodec::FromBits(dtBits);
+            angle = ReplayCodec::FromBits(angleBits);
             steps++;
             return true;
         }

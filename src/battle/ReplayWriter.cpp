@@ -36,7 +36,7 @@ void ReplayWriter::Step(float dt, float angle) {
 
 void ReplayWriter::AfterStep(const Battle& b) {
     if (finished || b.time < nextHash) return;
-    Hash(ReplayEvent::Hash, b.StateHash());
+    Hash(ReplayEvent::Hash, b.CheckHash());
     nextHash = std::floor(b.time / HashEvery) * HashEvery + HashEvery;
 }
 
@@ -47,7 +47,7 @@ void ReplayWriter::Hash(ReplayEvent e, uint64_t h) {
 
 std::string ReplayWriter::Finish(const Battle& b) {
     if (finished) return {};
-    Hash(ReplayEvent::End, b.StateHash());
+    Hash(ReplayEvent::End, b.CheckHash());
     finished = true;
     Replay r;
     r.header = header;

@@ -49,8 +49,8 @@ TEST(Determinism, GeneratingALevelTwiceGivesTheSameBattleStart) {
     EXPECT_EQ(a.boss.bossDir, b.boss.bossDir);
 }
 
-// Two battles that differ in one thing that decides the future must hash differently, even when
-// every count and the grid agree.
+// Two battles that differ in one thing that decides the future must hash differently, by both
+// hashes, even when every count and the grid agree.
 TEST(Determinism, TheHashSeesEverythingThatDecidesTheFuture) {
     struct Case {
         const char* what;
@@ -91,10 +91,12 @@ TEST(Determinism, TheHashSeesEverythingThatDecidesTheFuture) {
         return b;
     };
     const uint64_t same = make()->StateHash();
+    const uint64_t sameCheck = make()->CheckHash();
     for (const Case& c : cases) {
         auto b = make();
         c.change(*b);
         EXPECT_NE(b->StateHash(), same) << c.what;
+        EXPECT_NE(b->CheckHash(), sameCheck) << c.what << " (the replays' hash)";
     }
 }
 

@@ -34,7 +34,8 @@ inline void PrintTo(const ReplayScenario& s, std::ostream* os) { *os << s.name; 
 
 struct RecordedRun {
     std::string file;
-    uint64_t finalHash = 0;
+    uint64_t finalHash = 0;  // the journal's (CheckHash)
+    uint64_t stateHash = 0;
     int wave = 1;
     int64_t steps = 0;
     int64_t firstHashStep = 0;  // the step after which the first hash was written
@@ -111,7 +112,8 @@ inline RecordedRun RecordScenario(const ReplayScenario& s) {
         out.wave = wave + 1;
     }
     out.steps = w.Steps();
-    out.finalHash = b->StateHash();
+    out.finalHash = b->CheckHash();
+    out.stateHash = b->StateHash();
     out.state = b->state;
     out.file = w.Finish(*b);
     return out;

@@ -45,7 +45,7 @@ TEST_P(RecordedRun_, PlaysBackToTheSameHashes) {
     EXPECT_TRUE(p.Matched()) << p.Error() << ", first mismatch after step " << p.FirstMismatchStep();
     EXPECT_EQ(p.HashesChecked(), r.hashes + 1);
     EXPECT_EQ(p.StepsPlayed(), rec.steps);
-    EXPECT_EQ(p.B().StateHash(), rec.finalHash);
+    EXPECT_EQ(p.B().StateHash(), rec.stateHash);
     EXPECT_EQ(p.Wave(), rec.wave);
     EXPECT_EQ(p.B().state, rec.state);
 }
