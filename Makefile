@@ -61,11 +61,13 @@ web-serve: web
 # Headless Chromium plays the page by touch and checks the save survives a reload, that the
 # browser would install it, that it plays offline from its worker, that a new version is offered
 # on the home screen and taken with the save intact, and the screen wake lock; screenshots, the
-# icon sheet and the download sizes go to WEB_SHOTS.
+# icon sheet and the download sizes go to WEB_SHOTS. Then the simulator built for the browser
+# plays the golden replays under node.
 WEB_SHOTS ?= build/web-shots
 web-test: web
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error >&2
 	@node tests/web/web-test.mjs build/web $(WEB_SHOTS)
+	@tests/web/replay-check build/web-build/bin/lumo-sim.js >&2
 
 # The desktop package: build/release/package/lumoveldrix_<version>_<arch>.deb (CPack), checked by
 # lintian; package-test unpacks it into a scratch root and runs the installed game from there.

@@ -1,12 +1,12 @@
 #include "MathsTable.h"
 
-#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
 #include "battle/Balance.h"
 #include "battle/BattleDriver.h"
+#include "battle/ReplayCodec.h"
 #include "shared/MathUtil.h"
 
 namespace lumo {
@@ -15,8 +15,8 @@ namespace {
 
 void Line(std::string& out, const char* fn, float a, float b, float result) {
     char text[96];
-    std::snprintf(text, sizeof text, "%s %08" PRIx32 " %08" PRIx32 " -> %08" PRIx32 "\n", fn, std::bit_cast<uint32_t>(a),
-                  std::bit_cast<uint32_t>(b), std::bit_cast<uint32_t>(result));
+    std::snprintf(text, sizeof text, "%s %08" PRIx32 " %08" PRIx32 " -> %08" PRIx32 "\n", fn, ReplayCodec::Bits(a),
+                  ReplayCodec::Bits(b), ReplayCodec::Bits(result));
     out += text;
 }
 
