@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "app/App.h"
+#include "app/ReplayStore.h"
 #include "app/screens/ScreenKit.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/Labels.h"
@@ -56,9 +57,19 @@ void GameScreen::Begin(int levelToPlay) {
         lo.perks = perks.get();
         battle = std::make_unique<Battle>(Endless::Generate(wave, runSeed), lo);
     }
+    ReplayHeader h;
+    h.gameVersion = App::Version;
+    h.level = level;
+    h.wave = wave;
+    h.runSeed = runSeed;
+    h.loadout = save.Loadout();
+    h.viewTop = stage->ViewHeight;
+    h.aimMode = App::I->LaunchOptions().autoAim ? BattleDriver::AimMode::Auto : BattleDriver::AimMode::Target;
+    recorder = std::make_unique<ReplayWriter>(h);
     stage->Quiet = false;
     stage->AutoAim = App::I->LaunchOptions().autoAim;
     stage->OnFx = [this](const Fx& f) { OnFx(f); };
+    stage->Recorder = recorder.get();
     stage->Begin(*battle);
     Hud::Actions actions;
     actions.pause = [this] { Pause(); };
@@ -106,6 +117,9 @@ void GameScreen::Finish() {
         Random rng(runSeed + 13 * wave);
         const std::vector<Chip> offer = Endless::Offer(rng);
         Modals::ChipPick(*this, offer, [this](const Chip& chip) {
+            for (size_t i = 0; i < Endless::Chips.size(); i++) {
+                if (Endless::Chips[i].name == chip.name) Record(ReplayEvent::Chip, static_cast<int>(i));
+            }
             chip.apply(*perks);
             if (chip.now) chip.now(*battle);
             NextWave();
@@ -142,6 +156,7 @@ void GameScreen::Revive() {
     ended = false;
     reviveUsed = true;
     endDelay = 0;
+    Record(ReplayEvent::Revive);
     battle->Revive();
     Popup("SYSTEM REBOOT", Ui::Cyan, 90, {540, H() * 0.55f}, 1.2f);
 }
@@ -198,6 +213,8 @@ bool GameScreen::UseItem(int slot) {
     if (battle->state != BattleState::Playing || GameClock::Paused()) return false;
     if (Inventory::TrySpend(ItemIds::FromSlot(slot), 1, "item_use")) {
         static constexpr const char* Names[3] = {"EMP BLAST", "TIME FREEZE", "ORBITAL STRIKE"};
+        static constexpr ReplayEvent Events[3] = {ReplayEvent::Emp, ReplayEvent::Freeze, ReplayEvent::Orbital};
+        Record(Events[slot]);
         if (slot == 0) battle->UseEmp();
         else if (slot == 1) battle->UseFreeze();
         else battle->UseOrbital();
@@ -213,6 +230,7 @@ bool GameScreen::UseItem(int slot) {
 bool GameScreen::TryOverdrive() {
     const bool started = battle->TryOverdrive();
     if (started) {
+        Record(ReplayEvent::Overdrive);
         Popup("OVERDRIVE!", Ui::Magenta, 130, {540, H() * 0.55f}, 1.2f);
     } else {
         Sfx::Play("deny", 1, 0.5f);
@@ -221,7 +239,26 @@ bool GameScreen::TryOverdrive() {
     return started;
 }
 
+void GameScreen::Record(ReplayEvent e, int value) {
+    if (recorder) recorder->Event(e, value);
+}
+
+const std::string& GameScreen::KeepReplay() {
+    // The writer stays (finished, it records nothing more) for as long as the view's driver holds it.
+    if (!recorder || recorder->Finished() || !battle) return keptReplay;
+    keptReplay = recorder->Finish(*battle);
+    ReplayStore::Run run;
+    run.level = level;
+    run.won = battle->state == BattleState::Won;
+    run.stars = run.won && !Endless() ? battle->Stars() : 0;
+    run.wave = wave;
+    run.score = battle->carry.score;
+    ReplayStore::Keep(keptReplay, run);
+    return keptReplay;
+}
+
 void GameScreen::OnDestroy() {
+    KeepReplay();
     Tweens::KillTree(GetNode());
     Sfx::MusicPitch(1);
     // The stage must never step a battle that dies with this screen.

@@ -13,6 +13,7 @@
 #include "battle/Chip.h"
 #include "battle/Fx.h"
 #include "battle/Perks.h"
+#include "battle/ReplayWriter.h"
 #include "engine/core/Component.h"
 #include "shared/Color.h"
 #include "shared/Vec2.h"
@@ -74,6 +75,12 @@ public:
         battle = std::move(b);
     }
 
+    // Ends the run's recording and keeps it (ReplayStore) once; later calls give the same bytes.
+    // The screen does it when it goes; a dialog that shows the replay does it first.
+    const std::string& KeepReplay();
+    // The run's recorder (finished once kept); tests read it.
+    const ReplayWriter* Recorder() const { return recorder.get(); }
+
     // The HUD from the battle as this frame's step left it; the root calls it after the step.
     void ShowHud();
 
@@ -114,6 +121,11 @@ private:
     // Call-outs that have faded, kept for the next ones so that play creates no widgets.
     std::vector<lumo::Label*> freePopups;
     size_t popupCount = 0;
+
+    void Record(ReplayEvent e, int value = 0);
+
+    std::unique_ptr<ReplayWriter> recorder;
+    std::string keptReplay;
 
     Hud hud;
     AimControl aimControl;

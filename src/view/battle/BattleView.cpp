@@ -164,9 +164,10 @@ void BattleView::ShowScenery(bool on) {
 }
 
 void BattleView::Begin(Battle& b) {
-    b.ViewTop = ViewHeight;
+    if (!ExternalStep) b.ViewTop = ViewHeight;
     ShowScenery(true);
     driver.emplace(b);
+    driver->recorder = ExternalStep ? nullptr : Recorder;
     B = &b;
 
     debris.Clear();
@@ -214,6 +215,8 @@ void BattleView::Begin(Battle& b) {
 void BattleView::End() {
     driver.reset();
     B = nullptr;
+    Recorder = nullptr;
+    ExternalStep = false;
     // With no battle the screen stands on the camera's clear colour (the boot screen's logo).
     ShowScenery(false);
     if (grid) {
@@ -289,11 +292,13 @@ void BattleView::Frame() {
     // The budgets count this frame's events, which the driver hands over after the step.
     debrisBudget = DebrisPerFrame;
     hitBudget = HitsPerFrame;
-    driver->aimMode = AutoAim ? BattleDriver::AimMode::Auto : BattleDriver::AimMode::Target;
-    if (!AutoAim) driver->aimTarget = AimTarget;
-    driver->fixedStep = settings.battleStep;
-    driver->Frame(dt, [this](const Fx& f) { Handle(f); });
-    if (AutoAim && dt > 0) AimTarget = driver->aimTarget;
+    if (!ExternalStep) {
+        driver->aimMode = AutoAim ? BattleDriver::AimMode::Auto : BattleDriver::AimMode::Target;
+        if (!AutoAim) driver->aimTarget = AimTarget;
+        driver->fixedStep = settings.battleStep;
+        driver->Frame(dt, [this](const Fx& f) { Handle(f); });
+        if (AutoAim && dt > 0) AimTarget = driver->aimTarget;
+    }
 
     if (B->LastVisibleRow() >= B->FirstVisibleRow()) WriteGrid(B->FirstVisibleRow(), B->LastVisibleRow());
     DrawGridRuns();

@@ -63,7 +63,8 @@ public:
     // Attaches a battle (replacing any attached one) and prepares the stage for its level.
     // Set Quiet, AutoAim and OnFx first.
     void Begin(Battle& battle);
-    // Detaches the battle: the grid and the gate icons are hidden; the view draws nothing.
+    // Detaches the battle: the grid and the gate icons are hidden; the view draws nothing. Clears
+    // Recorder and ExternalStep.
     void End();
 
     const Battle* B = nullptr;
@@ -79,6 +80,11 @@ public:
     static constexpr float CalmPillar = 0.3f;
     // The fastest a pulsing element may swing, in radians per second: under 3 Hz when calm.
     float StrobeLimit() const { return settings.reduceFlashing ? 18.0f : 1e9f; }
+    // Set before Begin: every step of the battle is recorded to it (it must outlive the battle).
+    ReplayWriter* Recorder = nullptr;
+    // Set before Begin: another steps the battle (a replay being watched) and hands its events to
+    // Handle; Begin keeps the battle's ViewTop and Frame only draws.
+    bool ExternalStep = false;
 
     // Effects, for the screens too.
     void Ring(Vec2 pos, float r0, float r1, float dur, Color32 c, bool locked = false);
