@@ -11,11 +11,13 @@
 #include "app/SceneRoot.h"
 #include "app/StageCamera.h"
 #include "app/dialogs/DialogText.h"
+#include "battle/Replay.h"
 #include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
 #include "app/screens/BootScreen.h"
 #include "app/screens/GameScreen.h"
 #include "app/screens/HomeScreen.h"
+#include "app/screens/ReplayScreen.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameClock.h"
 #include "engine/core/Input.h"
@@ -44,6 +46,7 @@
 #include "progress/SaveManager.h"
 #include "shared/Log.h"
 #include "shared/MathUtil.h"
+#include "shared/Storage.h"
 #include "ui/CoinToast.h"
 #include "ui/Modal.h"
 #include "ui/SafeAreaFit.h"
@@ -233,6 +236,14 @@ void App::ShowBoot() {
 }
 
 void App::ShowHome() {
+    // Launched to watch a replay: the first time home is reached, the replay is shown instead.
+    if (!options.replayFile.empty()) {
+        const std::string file = std::exchange(options.replayFile, {});
+        std::string error;
+        const auto bytes = Storage::ReadAll(file, &error);
+        if (!bytes) Log::Warning("[Replay] cannot read " + file + ": " + error);
+        if (bytes && WatchReplay(*bytes)) return;
+    }
     Clear();
     SelectedLevel = Clamp(SelectedLevel, 1, MaxLevel());
     Current = NewScreenRect("Home")->GetNode()->AddComponent<HomeScreen>();
@@ -245,6 +256,21 @@ void App::ShowHome() {
         shownAccount = account;
         shownAccountName = TarvoSDK::SdkAccount::DisplayName();
     }
+}
+
+bool App::WatchReplay(const std::string& bytes, std::function<void()> exit) {
+    ReplayRead read = Replay::Read(bytes);
+    if (!read.replay) {
+        Log::Warning("[Replay] " + read.error);
+        const bool newer = read.error.find("newer version") != std::string::npos;
+        ShowToast(newer ? "This replay is from a newer version of the game" : "This replay file is damaged", "replay");
+        return false;
+    }
+    Clear();
+    auto* screen = NewScreenRect("Replay")->GetNode()->AddComponent<ReplayScreen>();
+    Current = screen;
+    screen->Begin(std::move(*read.replay), exit ? std::move(exit) : [] { App::I->ShowHome(); });
+    return true;
 }
 
 void App::StartLevel(int level) {
@@ -337,6 +363,10 @@ void App::Back() {
     }
     if (auto* game = dynamic_cast<GameScreen*>(Current)) {
         game->Pause();
+        return;
+    }
+    if (auto* watching = dynamic_cast<ReplayScreen*>(Current)) {
+        watching->Exit();
         return;
     }
     if (dynamic_cast<HomeScreen*>(Current)) Modals::Quit();

@@ -58,6 +58,8 @@ public:
         // bridge has let go of its host and no frame will run again, before the dispatcher they
         // call into goes.
         std::function<void()> joinHostThreads;
+        // A replay file to watch once the home screen is reached (--replay FILE).
+        std::string replayFile;
     };
 
     Camera* Cam = nullptr;
@@ -82,6 +84,9 @@ public:
     void ShowBoot() override;
     void ShowHome() override;
     void StartLevel(int level);
+    // Watches a recorded run on the replay screen; exit runs when the player leaves it (by default
+    // the home screen). A file that cannot be played shows a toast and changes nothing: false.
+    bool WatchReplay(const std::string& bytes, std::function<void()> exit = {});
     void Clear();
 
     // AppRoot: what the platform package needs of the root.

@@ -38,6 +38,7 @@ public:
     bool Next(OnFx&& onFx) {
         float dt = 0, angle = 0;
         if (!Decode(dt, angle)) return false;
+        lastDt = dt;
         Aim(dt, angle);
         driver->Step(dt, onFx);
         return true;
@@ -47,6 +48,8 @@ public:
     }
 
     bool Done() const { return done; }
+    // The frame time of the step Next played last, as recorded.
+    float LastDt() const { return lastDt; }
     int64_t StepsPlayed() const { return steps; }
     int64_t HashesChecked() const { return checked; }
     int64_t Mismatches() const { return mismatches; }
@@ -76,6 +79,7 @@ private:
     uint32_t angleBits = 0;
     int wave = 1;
     int battles = 0;
+    float lastDt = 0;
     int64_t steps = 0;
     int64_t checked = 0;
     int64_t mismatches = 0;

@@ -22,11 +22,14 @@
 namespace {
 
 void Usage(std::FILE* to) {
-    std::fputs("usage: lumoveldrix [--level N] [--autoaim] [--seed S] [--window WxH] [--full-res] [--dev-battle] [--gallery]\n"
+    std::fputs("usage: lumoveldrix [--level N] [--replay FILE] [--autoaim] [--seed S] [--window WxH] [--full-res]\n"
+               "                   [--dev-battle] [--gallery]\n"
                "                   [--frames N] [--shot OUT.png] [--headless [--size WxH] [--sheet] --script FILE]\n"
                "  opens the game in a window (needs a display; under none, run it with xvfb-run)\n"
                "  --level N       straight into level N (1..100; 101 = endless mode), booked into the\n"
                "                  save like any run (LUMO_DATA_DIR=folder keeps a scratch save)\n"
+               "  --replay FILE   watch a recorded run (the game keeps its runs as replay-*.lvr in its\n"
+               "                  data folder); leaving it goes to the home screen\n"
                "  --autoaim       the game screen's battle aims itself\n"
                "  --seed S        seeds the general random source (endless run seed, attract level)\n"
                "  --window WxH    the first window's size (default 540x1170)\n"
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if ((arg == "--frames" || arg == "--shot" || arg == "--level" || arg == "--seed" || arg == "--size" ||
-             arg == "--script" || arg == "--window") &&
+             arg == "--script" || arg == "--window" || arg == "--replay") &&
             i + 1 >= argc) {
             std::fprintf(stderr, "lumoveldrix: %s needs a value\n", arg.c_str());
             Usage(stderr);
@@ -107,6 +110,8 @@ int main(int argc, char** argv) {
             config.maxFrames = static_cast<int>(n);
         } else if (arg == "--shot") {
             shot = argv[++i];
+        } else if (arg == "--replay") {
+            app.replayFile = argv[++i];
         } else if (arg == "--level") {
             if (!intValue(i, "--level", 1, 101, level)) return 2;
             battle.level = level;

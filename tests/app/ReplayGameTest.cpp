@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "AppFixture.h"
 #include "app/ReplayStore.h"
 #include "app/screens/GameScreen.h"
+#include "app/screens/HomeScreen.h"
+#include "app/screens/ReplayScreen.h"
 #include "battle/Replay.h"
 #include "battle/ReplayPlayer.h"
 #include "driver/headless/ScriptDriver.h"
@@ -74,6 +77,57 @@ TEST_F(ReplayGame, AScriptedRunReplaysHeadlessToTheSameState) {
     // Kept as the newest run; not a best, since the level was not won.
     EXPECT_EQ(ReplayStore::Latest(), bytes);
     EXPECT_FALSE(ReplayStore::HasBest(3));
+}
+
+std::string Golden(const char* name) {
+    const char* src = std::getenv("LUMO_SOURCE_DIR");
+    return *Storage::ReadAll(std::string(src ? src : ".") + "/tests/replays/" + name);
+}
+
+// Watching a replay in the game plays it to its end with every hash matching, at any speed; the
+// game's own recording of what it watched does not exist (watching records nothing).
+TEST_F(ReplayGame, WatchingAGoldenReplayMatchesItAtEverySpeed) {
+    Launch();
+    ASSERT_TRUE(UntilHome());
+    ASSERT_TRUE(App::I->WatchReplay(Golden("campaign-items.lvr")));
+    Frames(1);
+    auto* screen = dynamic_cast<ReplayScreen*>(App::I->Current);
+    ASSERT_NE(screen, nullptr);
+    screen->NextSpeed();
+    screen->NextSpeed();
+    EXPECT_EQ(screen->Speed(), 4);
+    screen->TogglePause();
+    const int64_t before = screen->Player()->StepsPlayed();
+    Frames(30);
+    EXPECT_EQ(screen->Player()->StepsPlayed(), before) << "paused";
+    screen->TogglePause();
+    for (int i = 0; i < 3000 && !screen->Player()->Done(); i++) Frames(1);
+    ASSERT_TRUE(screen->Player()->Done());
+    EXPECT_TRUE(screen->Player()->Matched()) << screen->Player()->Error();
+    EXPECT_FALSE(screen->Differs());
+    EXPECT_FALSE(ReplayStore::Latest().has_value());
+    screen->Exit();
+    Frames(2);
+    EXPECT_NE(dynamic_cast<HomeScreen*>(App::I->Current), nullptr);
+}
+
+// A replay of another battle says so and plays on; one that cannot be read leaves the screen as it was.
+TEST_F(ReplayGame, AnotherVersionIsSaidPlainlyAndADamagedFileIsRefused) {
+    Launch();
+    ASSERT_TRUE(UntilHome());
+    const std::string good = Golden("tablet-3x4.lvr");
+    EXPECT_FALSE(App::I->WatchReplay(good.substr(0, good.size() - 9)));
+    EXPECT_NE(dynamic_cast<HomeScreen*>(App::I->Current), nullptr);
+
+    Replay other = *Replay::Read(good).replay;
+    other.header.loadout.fireLv += 3;
+    ASSERT_TRUE(App::I->WatchReplay(other.Encode()));
+    auto* screen = dynamic_cast<ReplayScreen*>(App::I->Current);
+    ASSERT_NE(screen, nullptr);
+    Frames(150);
+    EXPECT_TRUE(screen->Differs());
+    EXPECT_FALSE(screen->Player()->Done());
+    EXPECT_EQ(ScriptDriver::Match("OtherVersion").size(), 1u);
 }
 
 }  // namespace
