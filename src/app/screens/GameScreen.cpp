@@ -69,8 +69,7 @@ void GameScreen::Begin(int levelToPlay) {
     stage->Quiet = false;
     stage->AutoAim = App::I->LaunchOptions().autoAim;
     stage->OnFx = [this](const Fx& f) { OnFx(f); };
-    stage->Recorder = recorder.get();
-    stage->Begin(*battle);
+    stage->Begin(*battle, {recorder.get(), false});
     Hud::Actions actions;
     actions.pause = [this] { Pause(); };
     actions.useItem = [this](int slot) { UseItem(slot); };
@@ -144,7 +143,7 @@ void GameScreen::NextWave() {
     lo.perks = perks.get();
     // The view holds the old battle until Begin hands it the new one.
     auto next = std::make_unique<Battle>(Endless::Generate(wave, runSeed), lo, &carried);
-    stage->Begin(*next);
+    stage->Begin(*next, {recorder && !recorder->Finished() ? recorder.get() : nullptr, false});
     battle = std::move(next);
     ended = false;
     endDelay = 0;

@@ -47,8 +47,7 @@ void ReplayScreen::Begin(Replay recorded, std::function<void()> onExit) {
     stage->Quiet = false;
     stage->AutoAim = false;
     stage->OnFx = nullptr;
-    stage->ExternalStep = true;
-    stage->Begin(player->B());
+    stage->Begin(player->B(), {nullptr, true});
     shownBattle = player->Battles();
     BuildHud();
     Sfx::MusicPitch(1);
@@ -134,8 +133,7 @@ void ReplayScreen::Update() {
             ahead -= std::max(player->LastDt(), MinFrame);
             // A chip started the next wave: the view shows it from this step on.
             if (player->Battles() != shownBattle) {
-                stage->ExternalStep = true;
-                stage->Begin(player->B());
+                stage->Begin(player->B(), {nullptr, true});
                 shownBattle = player->Battles();
             }
         }

@@ -163,11 +163,14 @@ void BattleView::ShowScenery(bool on) {
     haze->GetNode()->SetActive(on);
 }
 
-void BattleView::Begin(Battle& b) {
-    if (!ExternalStep) b.ViewTop = ViewHeight;
+void BattleView::Begin(Battle& b) { Begin(b, Attach{}); }
+
+void BattleView::Begin(Battle& b, Attach how) {
+    externalStep = how.externalStep;
+    if (!externalStep) b.ViewTop = ViewHeight;
     ShowScenery(true);
     driver.emplace(b);
-    driver->recorder = ExternalStep ? nullptr : Recorder;
+    driver->recorder = externalStep ? nullptr : how.recorder;
     B = &b;
 
     debris.Clear();
@@ -215,8 +218,7 @@ void BattleView::Begin(Battle& b) {
 void BattleView::End() {
     driver.reset();
     B = nullptr;
-    Recorder = nullptr;
-    ExternalStep = false;
+    externalStep = false;
     // With no battle the screen stands on the camera's clear colour (the boot screen's logo).
     ShowScenery(false);
     if (grid) {
@@ -292,7 +294,7 @@ void BattleView::Frame() {
     // The budgets count this frame's events, which the driver hands over after the step.
     debrisBudget = DebrisPerFrame;
     hitBudget = HitsPerFrame;
-    if (!ExternalStep) {
+    if (!externalStep) {
         driver->aimMode = AutoAim ? BattleDriver::AimMode::Auto : BattleDriver::AimMode::Target;
         if (!AutoAim) driver->aimTarget = AimTarget;
         driver->fixedStep = settings.battleStep;

@@ -60,11 +60,18 @@ public:
     // size must be final (the view is 36 units wide).
     static BattleView* Create(Node* parent, Camera* camera);
 
+    // How a battle is attached: every step recorded to `recorder` (it must outlive the battle's
+    // attachment), or stepped by another (`externalStep`: a replay being watched, whose events the
+    // stepper hands to Handle; the battle keeps its ViewTop and Frame only draws).
+    struct Attach {
+        ReplayWriter* recorder = nullptr;
+        bool externalStep = false;
+    };
     // Attaches a battle (replacing any attached one) and prepares the stage for its level.
     // Set Quiet, AutoAim and OnFx first.
+    void Begin(Battle& battle, Attach how);
     void Begin(Battle& battle);
-    // Detaches the battle: the grid and the gate icons are hidden; the view draws nothing. Clears
-    // Recorder and ExternalStep.
+    // Detaches the battle: the grid and the gate icons are hidden; the view draws nothing.
     void End();
 
     const Battle* B = nullptr;
@@ -80,11 +87,6 @@ public:
     static constexpr float CalmPillar = 0.3f;
     // The fastest a pulsing element may swing, in radians per second: under 3 Hz when calm.
     float StrobeLimit() const { return settings.reduceFlashing ? 18.0f : 1e9f; }
-    // Set before Begin: every step of the battle is recorded to it (it must outlive the battle).
-    ReplayWriter* Recorder = nullptr;
-    // Set before Begin: another steps the battle (a replay being watched) and hands its events to
-    // Handle; Begin keeps the battle's ViewTop and Frame only draws.
-    bool ExternalStep = false;
 
     // Effects, for the screens too.
     void Ring(Vec2 pos, float r0, float r1, float dur, Color32 c, bool locked = false);
@@ -205,6 +207,7 @@ private:
     std::array<SpriteRenderer*, 8> barrels{};
     // Steps the attached battle: the only way the view changes it.
     std::optional<BattleDriver> driver;
+    bool externalStep = false;
     std::array<AssetRef<Sprite>, 10> iconSprites{};  // by gate type, fetched once
     float time = 0;            // the engine's scaled time since start, for this frame's drawing
 };
