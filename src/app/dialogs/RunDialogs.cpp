@@ -57,6 +57,19 @@ lumo::Button* Named(lumo::Button* b, const std::string& name) {
     return b;
 }
 
+// Watches the run just played; leaving the replay goes home. (The dialog's "REPLAY" plays the level
+// again, so this one says what it does.)
+void WatchButton(RectTransform* body, GameScreen& game, float y, float height, bool bankFirst) {
+    GameScreen* g = &game;
+    auto watch = [g, bankFirst] {
+        if (bankFirst) g->BankLoss();
+        const std::string replay = g->KeepReplay();
+        if (!App::I->WatchReplay(replay) && bankFirst) App::I->ShowHome();
+    };
+    Ui::Place(Named(Ui::Button(body, "WATCH REPLAY", Ui::Purple, watch, height * 0.4f, false), "WatchReplay"),
+              BottomCentre, {0, y}, {520, height});
+}
+
 }  // namespace
 
 Modal* Pause(GameScreen& game) {
@@ -105,6 +118,8 @@ Modal* Victory(GameScreen& game, int stars, int bonus) {
                         body, "HOME", Ui::Cyan, [] { App::I->ShowHome(); }, 42, false),
                     "Home"),
               BottomCentre, {180, 100}, {330, 110});
+    // Between the stats and NEXT, where the dialog has room for a slim button.
+    WatchButton(body, game, 366, 76, false);
     return m;
 }
 
@@ -145,6 +160,7 @@ Modal* Defeat(GameScreen& game, bool canRevive) {
                   },
                   42, false),
               BottomCentre, {180, 100}, {330, 110});
+    WatchButton(body, game, canRevive ? 400 : 250, 90, true);
     return m;
 }
 
@@ -195,6 +211,7 @@ Modal* EndlessOver(GameScreen& game, int cleared, int bonus) {
                         body, "HOME", Ui::Cyan, [] { App::I->ShowHome(); }, 42, false),
                     "Home"),
               BottomCentre, {0, 100}, {330, 110});
+    WatchButton(body, game, 400, 90, false);
     return m;
 }
 

@@ -1,6 +1,7 @@
 #include "app/screens/HomeScreen.h"
 
 #include "app/App.h"
+#include "app/ReplayStore.h"
 #include "app/screens/ScreenKit.h"
 #include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
@@ -93,6 +94,12 @@ void HomeScreen::Build() {
     levelSub = Ui::Text(card, "", 36, Ui::Cyan, TextAnchor::MiddleCenter);
     levelSub->GetNode()->SetName("Sub");
     Ui::Place(RectOf(levelSub->GetNode()), {0.5f, 0.5f}, {0, -24}, {600, 50});
+    // Shown once the level has a best run kept; leaving the replay comes back here.
+    watch = Ui::Button(card, "REPLAY", Ui::Purple, [] {
+        if (const auto best = ReplayStore::Best(App::I->SelectedLevel)) App::I->WatchReplay(*best);
+    }, 26, false);
+    watch->GetNode()->SetName("WatchBest");
+    Ui::Place(RectOf(watch->GetNode()), {1, 0}, {-92, 40}, {156, 60});
 
     for (int side = 0; side < 2; ++side) {
         const int d = side == 0 ? -1 : 1;
@@ -178,6 +185,7 @@ void HomeScreen::Refresh() {
     Ui::Place(row, {0.5f, 0}, {0, 2}, {200, 50});
     stars = row->GetNode();
 
+    if (watch) watch->GetNode()->SetActive(ReplayStore::HasBest(s));
     Ui::SetEnabledLook(prev, s > 1);
     Ui::SetEnabledLook(next, s < std::min(d.level, App::EndlessLevel));
 }

@@ -51,6 +51,7 @@ private:
     Label* levelSub = nullptr;
     Button* prev = nullptr;
     Button* next = nullptr;
+    Button* watch = nullptr;  // the level card's REPLAY of its best run
     Node* stars = nullptr;
     Node* card = nullptr;
     std::unique_ptr<Battle> attract;
