@@ -56,11 +56,11 @@ public:
     // aim += (a - aim) x clamp01(1 - e^(-k dt)), where a is the angle towards this frame's target.
     void EaseAim(float dt);
 
-    // Advance(dt); then onFx(const Fx&) for every queued event in order (events a handler adds are
-    // handled too), and `fx` is cleared.
     // One Update of min(dt, maxStep) if dt > 0, recorded when there is a recorder.
     void Advance(float dt);
 
+    // Advance(dt); then onFx(const Fx&) for every queued event in order (events a handler adds are
+    // handled too), and `fx` is cleared.
     template <typename OnFx>
     void Step(float dt, OnFx&& onFx) {
         Advance(dt);
