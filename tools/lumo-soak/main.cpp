@@ -167,10 +167,12 @@ std::vector<std::string> SessionArgs(const soak::SessionPlan& p) {
 
 std::optional<SaveData> RecordIn(const std::string& text) { return SaveManager::FromJson(text); }
 
-// The save record inside a cloud snapshot text, or nothing.
+// The save record inside a cloud snapshot text, or nothing. An object without keys is no
+// snapshot at all: a new player (one that never had progress keeps such a copy).
 std::optional<SaveData> RecordInSnapshot(const std::string& text) {
     try {
         const JsonValue root = MiniJson::Parse(text);
+        if (root.IsMap() && root.AsMap().empty()) return SaveData();
         const JsonValue* save = root.IsMap() ? root.AsMap().Find("save") : nullptr;
         if (save && save->IsMap()) return RecordIn(MiniJson::Serialize(*save));
     } catch (const FormatError&) {
