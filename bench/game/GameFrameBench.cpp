@@ -23,6 +23,7 @@
 #include "engine/host/offscreen/OffscreenContext.h"
 #include "levels/GateType.h"
 #include "shared/Storage.h"
+#include "view/Sfx.h"
 
 namespace lumo {
 namespace {
@@ -68,11 +69,17 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     }
     Graphics::UseNullBackend();
     GameScreen* game = HeaviestBattle();
+    // On a busy machine the start-up synthesis may outlast the warm-up; its clips arriving is not
+    // a battle frame.
+    Sfx::WaitUntilReady();
     long long frames = 0, allocs = 0, draws = 0;
     for (auto _ : state) {
+        // Refilling the pools is the load, not the frame: it is not timed.
+        state.PauseTiming();
         game->B()->carry.shield = game->B()->carry.maxShield;
         FillPool(*game->B());
         BattleViewLoad::FillPools(*App::I->Stage);
+        state.ResumeTiming();
         const long long before = AllocationCount();
         Input::BeginFrame();
         Application::Frame(1.0f / 60.0f);

@@ -76,7 +76,7 @@ void BM_SfxInit(benchmark::State& state) {
         // The synthesis runs on a worker (so the time is wall time): the start-up is over when its
         // clips are installed.
         Sfx::WaitUntilReady();
-        benchmark::DoNotOptimize(Sfx::Clip("music"));
+        if (!Sfx::Clip("music")) state.SkipWithError("the synthesis installed no music");
         state.PauseTiming();
         Sfx::Stop();
         Scene::DestroyAll();
