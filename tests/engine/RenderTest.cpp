@@ -110,6 +110,27 @@ TEST_F(HeadlessRenderTest, DrawsAKnownSceneWithSortOrderAndAdditiveBlending) {
     EXPECT_EQ(ctx->ReadPixels(), px) << "the same scene gives the same pixels";
 }
 
+TEST_F(HeadlessRenderTest, CamerasOfEqualDepthDrawInTreeOrderWhateverOrderTheyCameIn) {
+    Node* rig = Node::Create("Rig");
+    Node* first = Node::Create("First", rig);
+    Node* second = Node::Create("Second", rig);
+    // The later camera in the tree is made first; it still draws last, so its clear covers all.
+    auto* red = PixelCamera({1, 0, 0, 1});
+    red->GetNode()->SetParent(second);
+    auto* green = PixelCamera({0, 1, 0, 1});
+    green->GetNode()->SetParent(first);
+    Graphics::RenderFrame();
+    EXPECT_EQ(At(ctx->ReadPixels(), 5, 5), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(Camera::Main(), green) << "the first live camera in the tree";
+    second->SetAsFirstSibling();
+    Graphics::RenderFrame();
+    EXPECT_EQ(At(ctx->ReadPixels(), 5, 5), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(Camera::Main(), red);
+    green->depth = -1;  // depth comes before the tree
+    Graphics::RenderFrame();
+    EXPECT_EQ(At(ctx->ReadPixels(), 5, 5), (Color32{255, 0, 0, 255}));
+}
+
 TEST_F(HeadlessRenderTest, PostProcessingReceivesTheFrameAndDrawsTheResult) {
     Camera* cam = PixelCamera({0, 0, 0, 1});
     Square("Red", {32, 32}, 32, {1, 0, 0, 1}, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,19 @@ public:
         }
     }
 };
+
+// A listed kind, a subclass that counts as it, and a component that is not of it.
+class Marker : public Component {
+public:
+    using ListedKind = Marker;
+    explicit Marker(std::string t) : tag(std::move(t)) {}
+    std::string tag;
+};
+class SubMarker : public Marker {
+public:
+    using Marker::Marker;
+};
+class Plain : public Component {};
 
 class SceneTest : public ::testing::Test {
 protected:
@@ -209,6 +224,191 @@ TEST_F(SceneTest, ReparentingKeepsLocalOrWorldTransform) {
     a->SetParent(c);  // a cycle is refused
     EXPECT_EQ(a->Parent(), nullptr);
 }
+
+// The kind's list against the tree: Listed must hold exactly what a walk of the tree finds live.
+struct ListingCase {
+    const char* name;
+    // Builds on the scene "Root/A/B" (marker "a" on A, "b" on B, "root" on Root, a Plain on A) and
+    // changes it; returns without flushing, so deferred destruction is seen before the frame ends.
+    std::function<void(Node* root, Node* a, Node* b)> change;
+    std::vector<std::string> live;  // tags, sorted
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+
+class ListingTest : public SceneTest, public ::testing::WithParamInterface<ListingCase> {};
+
+std::vector<std::string> Tags(const std::vector<Marker*>& v) {
+    std::vector<std::string> t;
+    for (const Marker* m : v) t.push_back(m->tag);
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+TEST_P(ListingTest, ListedMatchesTheLiveComponentsOfTheTree) {
+    Node* root = Node::Create("Root");
+    Node* a = Node::Create("A", root);
+    Node* b = Node::Create("B", a);
+    root->AddComponent<Marker>("root");
+    a->AddComponent<Marker>("a");
+    a->AddComponent<Plain>();
+    b->AddComponent<SubMarker>("b");
+    GetParam().change(root, a, b);
+    std::vector<Marker*> listed, walked;
+    Scene::Listed(listed);
+    Scene::Collect(walked);
+    EXPECT_EQ(Tags(listed), GetParam().live);
+    EXPECT_EQ(Tags(walked), GetParam().live) << "the tree walk agrees";
+    Scene::FlushDestroyed();
+    Scene::Listed(listed);
+    Scene::Collect(walked);
+    EXPECT_EQ(Tags(listed), Tags(walked)) << "and still after the frame's destructions";
+    Scene::DestroyAll();
+    Scene::Listed(listed);
+    EXPECT_TRUE(listed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scene, ListingTest,
+    ::testing::Values(
+        ListingCase{"Added", [](Node*, Node*, Node*) {}, {"a", "b", "root"}},
+        ListingCase{"AddedToAnInactiveNode",
+                    [](Node*, Node*, Node* b) {
+                        b->SetActive(false);
+                        b->AddComponent<Marker>("late");
+                    },
+                    {"a", "root"}},
+        ListingCase{"AddedUnderAnInactiveParentThenActivated",
+                    [](Node*, Node* a, Node* b) {
+                        a->SetActive(false);
+                        b->AddComponent<Marker>("late");
+                        a->SetActive(true);
+                    },
+                    {"a", "b", "late", "root"}},
+        ListingCase{"Disabled",
+                    [](Node*, Node* a, Node*) { a->GetComponent<Marker>()->SetEnabled(false); },
+                    {"b", "root"}},
+        ListingCase{"DisabledAndEnabledAgain",
+                    [](Node*, Node* a, Node*) {
+                        a->GetComponent<Marker>()->SetEnabled(false);
+                        a->GetComponent<Marker>()->SetEnabled(true);
+                    },
+                    {"a", "b", "root"}},
+        ListingCase{"ParentDeactivated", [](Node*, Node* a, Node*) { a->SetActive(false); }, {"root"}},
+        ListingCase{"ComponentDestroyed",
+                    [](Node*, Node*, Node* b) { Scene::Destroy(b->GetComponent<Marker>()); },
+                    {"a", "root"}},
+        ListingCase{"SubtreeDestroyed", [](Node*, Node* a, Node*) { Scene::Destroy(a); }, {"root"}},
+        ListingCase{"ReparentedUnderAnInactiveNode",
+                    [](Node*, Node*, Node* b) {
+                        Node* off = Node::Create("Off");
+                        off->SetActive(false);
+                        b->SetParent(off);
+                    },
+                    {"a", "root"}},
+        ListingCase{"ReparentedFromAnInactiveParentToARoot",
+                    [](Node*, Node* a, Node* b) {
+                        a->SetActive(false);
+                        b->SetParent(nullptr);
+                    },
+                    {"b", "root"}},
+        ListingCase{"ReparentedUnderANodeBeingDestroyed",
+                    [](Node* root, Node*, Node* b) {
+                        Node* going = Node::Create("Going", root);
+                        Scene::Destroy(going);
+                        b->SetParent(going);
+                    },
+                    {"a", "root"}},
+        ListingCase{"DisabledInsideAnInactiveParentThenActivated",
+                    [](Node*, Node* a, Node* b) {
+                        a->SetActive(false);
+                        b->GetComponent<Marker>()->SetEnabled(false);
+                        a->SetActive(true);
+                    },
+                    {"a", "root"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, AKindIsFoundWithoutRttiAndItsSubclassesCount) {
+    Node* n = Node::Create("N");
+    n->AddComponent<Plain>();
+    auto* sub = n->AddComponent<SubMarker>("sub");
+    EXPECT_EQ(n->GetComponent<Marker>(), sub);
+    EXPECT_EQ(n->GetComponent<SubMarker>(), sub) << "a subclass is still found by its own type";
+    EXPECT_TRUE(sub->Is<Marker>());
+    EXPECT_FALSE(n->Components()[0]->Is<Marker>());
+    Scene::Destroy(sub);
+    EXPECT_EQ(n->GetComponent<Marker>(), nullptr);
+}
+
+struct TreeOrderCase {
+    const char* name;
+    // On roots R1 (children X, Y; Y has child Z) and R2; returns the two components compared.
+    std::function<std::pair<Component*, Component*>(Node* r1, Node* x, Node* y, Node* z, Node* r2)> pick;
+    bool before;
+};
+
+void PrintTo(const TreeOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class TreeOrderTest : public SceneTest, public ::testing::WithParamInterface<TreeOrderCase> {};
+
+TEST_P(TreeOrderTest, FollowsTheDepthFirstWalk) {
+    Node* r1 = Node::Create("R1");
+    Node* x = Node::Create("X", r1);
+    Node* y = Node::Create("Y", r1);
+    Node* z = Node::Create("Z", y);
+    Node* r2 = Node::Create("R2");
+    auto [first, second] = GetParam().pick(r1, x, y, z, r2);
+    EXPECT_EQ(Scene::TreeOrder(*first, *second), GetParam().before);
+    EXPECT_EQ(Scene::TreeOrder(*second, *first), !GetParam().before);
+    // The walk the frame's Update makes is the reference.
+    std::vector<Plain*> walk;
+    Scene::Collect(walk);
+    const auto at = [&](Component* c) { return std::find(walk.begin(), walk.end(), c) - walk.begin(); };
+    EXPECT_EQ(at(first) < at(second), GetParam().before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scene, TreeOrderTest,
+    ::testing::Values(
+        TreeOrderCase{"SameNodeInAddingOrder",
+                      [](Node*, Node* x, Node*, Node*, Node*) {
+                          auto* p = x->AddComponent<Plain>();
+                          return std::pair<Component*, Component*>{x->AddComponent<Plain>(), p};
+                      },
+                      false},
+        TreeOrderCase{"SiblingsAddedInReverse",
+                      [](Node*, Node* x, Node* y, Node*, Node*) {
+                          auto* late = y->AddComponent<Plain>();
+                          return std::pair<Component*, Component*>{x->AddComponent<Plain>(), late};
+                      },
+                      true},
+        TreeOrderCase{"AncestorBeforeDescendant",
+                      [](Node*, Node*, Node*, Node* z, Node*) {
+                          auto* deep = z->AddComponent<Plain>();
+                          return std::pair<Component*, Component*>{deep, z->Parent()->AddComponent<Plain>()};
+                      },
+                      false},
+        TreeOrderCase{"CousinsAtDifferentDepths",
+                      [](Node*, Node* x, Node*, Node* z, Node*) {
+                          auto* deep = z->AddComponent<Plain>();
+                          return std::pair<Component*, Component*>{x->AddComponent<Plain>(), deep};
+                      },
+                      true},
+        TreeOrderCase{"AfterMovingToTheFront",
+                      [](Node*, Node* x, Node* y, Node*, Node*) {
+                          auto* a = x->AddComponent<Plain>();
+                          auto* b = y->AddComponent<Plain>();
+                          y->SetAsFirstSibling();
+                          return std::pair<Component*, Component*>{a, b};
+                      },
+                      false},
+        TreeOrderCase{"RootsInOrder",
+                      [](Node* r1, Node*, Node*, Node*, Node* r2) {
+                          auto* b = r2->AddComponent<Plain>();
+                          return std::pair<Component*, Component*>{r1->AddComponent<Plain>(), b};
+                      },
+                      true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumo

@@ -49,9 +49,11 @@ void Node::RefreshLive() {
         const bool live = c->IsLive();
         if (live && !c->liveNotified) {
             c->liveNotified = true;
+            Scene::UpdateListing(*c);
             c->OnEnable();
         } else if (!live && c->liveNotified) {
             c->liveNotified = false;
+            Scene::UpdateListing(*c);
             c->OnDisable();
         }
     }
@@ -71,6 +73,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
         raw->Awake();
         if (raw->IsLive() && !raw->liveNotified) {
             raw->liveNotified = true;
+            Scene::UpdateListing(*raw);
             raw->OnEnable();
         }
     }

@@ -63,14 +63,22 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        if constexpr (requires { typename T::ListedKind; })
+            static_cast<Component*>(raw)->kind = KindId<typename T::ListedKind>();
         Attach(std::move(c));
         return raw;
     }
+    // A kind (see ComponentKind) is found by its stamp, anything else by RTTI.
     template <typename T>
     T* GetComponent() const {
-        for (const auto& c : components)
-            if (!c->IsDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        for (const auto& c : components) {
+            if (c->IsDestroyed()) continue;
+            if constexpr (ComponentKind<T>) {
+                if (c->template Is<T>()) return static_cast<T*>(c.get());
+            } else if (auto* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
         return nullptr;
     }
     template <typename T>

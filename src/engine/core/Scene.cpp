@@ -12,6 +12,7 @@ struct World {
     std::vector<Node*> pendingNodes;
     std::vector<Component*> pendingComponents;
     std::vector<Component*> frame;  // reused Update snapshot
+    std::vector<std::vector<Component*>> live;  // by kind id: the listed components
 };
 
 World& W() {
@@ -19,11 +20,26 @@ World& W() {
     return w;
 }
 
+// Only reaches nodes that are active in the hierarchy, so a component is live when enabled and not
+// destroyed.
 void Gather(Node* n, std::vector<Component*>& out) {
     if (n->IsDestroyed() || !n->ActiveSelf()) return;
     for (const auto& c : n->Components())
-        if (c->IsLive()) out.push_back(c.get());
+        if (c->Enabled() && !c->IsDestroyed()) out.push_back(c.get());
     for (const auto& ch : n->Children()) Gather(ch.get(), out);
+}
+
+int Depth(const Node* n) {
+    int d = 0;
+    for (; n->Parent(); n = n->Parent()) ++d;
+    return d;
+}
+
+template <typename List, typename T>
+size_t IndexIn(const List& list, const T* item) {
+    size_t i = 0;
+    while (i < list.size() && list[i].get() != item) ++i;
+    return i;
 }
 
 // Delivers OnDisable/OnDestroy to a subtree, children first, then the node itself.
@@ -53,6 +69,40 @@ void Scene::CollectComponents(std::vector<Component*>& out) {
     for (size_t i = 0; i < roots.size(); ++i) Gather(roots[i].get(), out);
 }
 
+const std::vector<Component*>& Scene::LiveOfKind(uint8_t kind) {
+    auto& live = W().live;
+    if (live.size() <= kind) live.resize(kind + 1u);
+    return live[kind];
+}
+
+void Scene::UpdateListing(Component& c) {
+    const bool listed = c.kind != 0 && c.liveNotified && !c.destroyed && !c.node->destroyed;
+    if (listed == c.listed) return;
+    c.listed = listed;
+    auto& list = const_cast<std::vector<Component*>&>(LiveOfKind(c.kind));
+    if (listed) {
+        list.push_back(&c);
+    } else {
+        list.erase(std::find(list.begin(), list.end(), &c));
+    }
+}
+
+bool Scene::TreeOrder(const Component& a, const Component& b) {
+    const Node* na = a.node;
+    const Node* nb = b.node;
+    if (na == nb) return IndexIn(na->components, &a) < IndexIn(na->components, &b);
+    int da = Depth(na), db = Depth(nb);
+    const Node* x = na;
+    const Node* y = nb;
+    for (; da > db; --da) x = x->parent;
+    for (; db > da; --db) y = y->parent;
+    // One node holds the other: the holder's components come first.
+    if (x == y) return x == na;
+    while (x->parent != y->parent) x = x->parent, y = y->parent;
+    const auto& siblings = x->parent ? x->parent->children : W().roots;
+    return IndexIn(siblings, x) < IndexIn(siblings, y);
+}
+
 void Scene::Update() {
     World& w = W();
     CollectComponents(w.frame);
@@ -76,6 +126,7 @@ void Scene::Destroy(Node* node) {
         Node* n = stack.back();
         stack.pop_back();
         n->destroyed = true;
+        for (const auto& c : n->components) UpdateListing(*c);
         for (const auto& ch : n->children) stack.push_back(ch.get());
     }
     W().pendingNodes.push_back(node);
@@ -84,6 +135,7 @@ void Scene::Destroy(Node* node) {
 void Scene::Destroy(Component* c) {
     if (!c || c->destroyed) return;
     c->destroyed = true;
+    UpdateListing(*c);
     // A component of a node already on its way out goes with the node.
     if (c->node && c->node->destroyed) return;
     W().pendingComponents.push_back(c);
@@ -106,6 +158,9 @@ void Scene::FlushDestroyed() {
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it != list.end()) list.erase(it);
         }
+        // Hand the buffer back, so a frame that destroys a component allocates nothing.
+        comps.clear();
+        if (w.pendingComponents.empty()) w.pendingComponents.swap(comps);
         std::vector<Node*> nodes;
         nodes.swap(w.pendingNodes);
         // A node whose ancestor is also going is torn down and freed with that ancestor.

@@ -36,9 +36,16 @@ public:
     static void UnloadWorld();
     static Event<>& WorldChanged();
 
-    // Every live component of type T, in tree order.
+    // Every live component of type T, in tree order (a walk of the whole tree: for tools and tests).
     template <typename T>
     static void Collect(std::vector<T*>& out);
+    // Every live component of kind T, in the order they became live: a list kept as components are
+    // added, enabled, disabled, re-parented and destroyed, so a frame walks it and casts nothing.
+    template <ComponentKind T>
+    static void Listed(std::vector<T*>& out);
+    // Whether a comes before b in tree order (roots in order, a node's components before its
+    // children's, depth-first). Both must be attached to nodes.
+    static bool TreeOrder(const Component& a, const Component& b);
 
     // Destroys every root, persistent ones too, now. Safe on an empty scene.
     static void DestroyAll();
@@ -47,7 +54,11 @@ private:
     friend class Node;
     static void AdoptRoot(std::unique_ptr<Node> n);
     static std::unique_ptr<Node> ReleaseRoot(Node* n);
+    friend class Component;
     static void CollectComponents(std::vector<Component*>& out);
+    static const std::vector<Component*>& LiveOfKind(uint8_t kind);
+    // Keeps c in its kind's list exactly while it is live: called wherever its liveness changes.
+    static void UpdateListing(Component& c);
 };
 
 template <typename T>
@@ -55,8 +66,19 @@ void Scene::Collect(std::vector<T*>& out) {
     out.clear();
     static thread_local std::vector<Component*> all;
     CollectComponents(all);
-    for (Component* c : all)
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (Component* c : all) {
+        if constexpr (ComponentKind<T>) {
+            if (c->Is<T>()) out.push_back(static_cast<T*>(c));
+        } else if (auto* t = dynamic_cast<T*>(c)) {
+            out.push_back(t);
+        }
+    }
+}
+
+template <ComponentKind T>
+void Scene::Listed(std::vector<T*>& out) {
+    out.clear();
+    for (Component* c : LiveOfKind(KindId<T>())) out.push_back(static_cast<T*>(c));
 }
 
 }  // namespace lumo

@@ -21,8 +21,11 @@ float TargetH(const Camera& c) {
 Camera* Camera::Main() {
     if (mainCamera && mainCamera->IsLive()) return mainCamera;
     static std::vector<Camera*> all;
-    Scene::Collect(all);
-    return all.empty() ? nullptr : all.front();
+    Scene::Listed(all);
+    Camera* first = nullptr;
+    for (Camera* c : all)
+        if (!first || Scene::TreeOrder(*c, *first)) first = c;
+    return first;
 }
 
 void Camera::MakeMain() { mainCamera = this; }

@@ -16,6 +16,7 @@ enum class CameraClear { SolidColor, Nothing };
 // depth. orthographicSize is half the visible height in world units.
 class Camera : public Component {
 public:
+    using ListedKind = Camera;
     float orthographicSize = 5;
     Rect rect{0, 0, 1, 1};              // viewport, normalised to the target
     Color backgroundColor{0, 0, 0, 1};

@@ -191,8 +191,8 @@ void CollectVisible(const Camera& cam) {
     State& s = S();
     s.renderers.clear();
     if (cam.cullingMask == 0) return;
-    Scene::Collect(s.meshRenderers);
-    Scene::Collect(s.spriteRenderers);
+    Scene::Listed(s.meshRenderers);
+    Scene::Listed(s.spriteRenderers);
     for (auto* r : s.meshRenderers)
         if (Visible(*r, cam.cullingMask)) s.renderers.push_back(r);
     for (auto* r : s.spriteRenderers)
@@ -214,8 +214,8 @@ void DrawRenderers(const Matrix4& viewProj, bool screenPixels) {
         if (!shader) continue;
         const Matrix4 mvp = viewProj * r->GetNode()->WorldMatrix();
         const int world = r->GetNode()->Layer() == 0 ? 1 : 0;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
-            Mesh* mesh = mr->GetMesh();
+        if (r->Is<MeshRenderer>()) {
+            Mesh* mesh = static_cast<MeshRenderer*>(r)->GetMesh();
             if (!mesh || mesh->Triangles().empty()) continue;
             const int count = static_cast<int>(mesh->Triangles().size());
             for (int pass = 0; pass < shader->PassCount(); ++pass) {
@@ -232,10 +232,11 @@ void DrawRenderers(const Matrix4& viewProj, bool screenPixels) {
                 DrawMesh(g, count, mesh->Colors().size() == mesh->Vertices().size(),
                             mesh->UVs().size() == mesh->Vertices().size());
             }
-        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
-            Sprite* sp = sr->GetSprite();
+        } else if (r->Is<SpriteRenderer>()) {
+            const auto& sr = static_cast<const SpriteRenderer&>(*r);
+            Sprite* sp = sr.GetSprite();
             if (!sp) continue;
-            BuildSprite(*sr, *sp);
+            BuildSprite(sr, *sp);
             for (int pass = 0; pass < shader->PassCount(); ++pass) {
                 s.building.drawCalls++;
                 s.building.worldDrawCalls += world;
@@ -311,14 +312,15 @@ std::optional<uint64_t> FrameSignature() {
             sig.Int(r->sortingOrder);
             sig.Int(r->screenPixels ? 1 : 0);
             AddMaterial(sig, r->GetMaterial());
-            if (const auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
+            if (r->Is<MeshRenderer>()) {
                 // An empty mesh draws nothing, however often it is refilled with nothing.
-                const Mesh* mesh = mr->GetMesh();
+                const Mesh* mesh = static_cast<const MeshRenderer*>(r)->GetMesh();
                 if (!mesh || mesh->Triangles().empty()) continue;
                 sig.Int(1);
                 sig.Int(mesh->InstanceId());
                 sig.Int(static_cast<int64_t>(mesh->Version()));
-            } else if (const auto* sr = dynamic_cast<const SpriteRenderer*>(r)) {
+            } else if (r->Is<SpriteRenderer>()) {
+                const auto* sr = static_cast<const SpriteRenderer*>(r);
                 const Sprite* sp = sr->GetSprite();
                 sig.Int(2);
                 sig.Int(sp ? sp->InstanceId() : 0);
@@ -497,11 +499,14 @@ void Invalidate() { S().lastSignature.reset(); }
 void RenderFrame() {
     State& s = S();
     s.building = {};
-    Scene::Collect(s.cameras);
-    // By depth, ties in scene order. An insertion sort: stable_sort takes a heap buffer on every
-    // call, and there are only a few cameras.
+    Scene::Listed(s.cameras);
+    // By depth, ties in scene order. An insertion sort: std::sort would take a heap buffer for
+    // nothing, and there are only a few cameras.
+    auto before = [](const Camera* a, const Camera* b) {
+        return a->depth < b->depth || (a->depth == b->depth && Scene::TreeOrder(*a, *b));
+    };
     for (size_t i = 1; i < s.cameras.size(); ++i)
-        for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j) std::swap(s.cameras[j], s.cameras[j - 1]);
+        for (size_t j = i; j > 0 && before(s.cameras[j], s.cameras[j - 1]); --j) std::swap(s.cameras[j], s.cameras[j - 1]);
     if (s.gl) {
         // On a software rasteriser an unchanged frame costs as much as any other; an idle screen
         // should cost next to nothing.

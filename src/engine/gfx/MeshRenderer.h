@@ -8,6 +8,7 @@ namespace lumo {
 // Draws a mesh with the node's world transform and its material (none: "Sprites/Default" white).
 class MeshRenderer : public Renderer {
 public:
+    using ListedKind = MeshRenderer;
     void SetMesh(Mesh* m) { mesh = m; }
     Mesh* GetMesh() const { return mesh.Get(); }
 

@@ -14,6 +14,7 @@ enum class SpriteDrawMode { Simple, Sliced };
 // The material defaults to "Sprites/Default"; the sprite's texture is bound as _MainTex.
 class SpriteRenderer : public Renderer {
 public:
+    using ListedKind = SpriteRenderer;
     void SetSprite(Sprite* s) { sprite = s; }
     Sprite* GetSprite() const { return sprite.Get(); }
     Color color{1, 1, 1, 1};

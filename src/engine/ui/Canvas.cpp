@@ -183,7 +183,7 @@ void Canvas::AddItem(Graphic& g, const Matrix4& m, float alpha) {
 
 void Canvas::Collect(Node* n, const Matrix4& m, float alpha) {
     for (const auto& c : n->Components()) {
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsLive()) AddItem(*g, m, alpha);
+        if (c->Is<Graphic>() && c->IsLive()) AddItem(static_cast<Graphic&>(*c), m, alpha);
     }
     for (int i = 0; i < n->ChildCount(); ++i) {
         Node* ch = n->Child(i);
@@ -292,8 +292,9 @@ Graphic* Canvas::RaycastNode(Node* n, const Matrix4& m, Vec2 p, bool blocks) {
     Graphic* hit = nullptr;
     if (blocks) {
         for (const auto& c : n->Components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !g->raycastTarget || !g->IsLive()) continue;
+            if (!c->Is<Graphic>()) continue;
+            auto* g = static_cast<Graphic*>(c.get());
+            if (!g->raycastTarget || !g->IsLive()) continue;
             RectTransform* rt = RectOf(n);
             if (!rt) continue;
             const float det = m.m[0] * m.m[5] - m.m[1] * m.m[4];

@@ -33,6 +33,7 @@ enum class CanvasRenderMode {
 // drawn by itself, not by the outer one.
 class Canvas : public Component {
 public:
+    using ListedKind = Canvas;
     CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceCamera;
     Camera* worldCamera = nullptr;
     int sortingOrder = 0;

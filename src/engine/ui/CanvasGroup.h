@@ -10,6 +10,7 @@ class Node;
 // reacts. Nested groups multiply their alphas and combine their flags.
 class CanvasGroup : public Component {
 public:
+    using ListedKind = CanvasGroup;
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

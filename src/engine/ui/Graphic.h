@@ -18,6 +18,7 @@ constexpr int UiMaterialCount = 3;
 // pointer is inside its rect and it is the topmost such graphic.
 class Graphic : public Component {
 public:
+    using ListedKind = Graphic;
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;
 

@@ -15,6 +15,7 @@ class Node;
 // canvas recomputes marked subtrees before drawing and before pointer hit-testing.
 class RectTransform : public Component {
 public:
+    using ListedKind = RectTransform;
     Vec2 AnchorMin() const { return anchorMin; }
     Vec2 AnchorMax() const { return anchorMax; }
     Vec2 Pivot() const { return pivot; }
