@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/MeshRenderer.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Label.h"
 #include "UiFixture.h"
 
 namespace lumo {
@@ -173,6 +181,110 @@ TEST_F(UiFixture, SafeAreaIsTheScreenUnlessInsetsAreSimulated) {
     SafeArea::SetSimulatedInsets(90, 40);
     EXPECT_EQ(SafeArea::Get(), (Rect{0, 40, 1080, 1790}));
 }
+
+// A small HUD: a row of plates with icons (two textures), a score label and a fading panel.
+struct Hud {
+    std::vector<Image*> plates, icons;
+    Label* score = nullptr;
+    CanvasGroup* panel = nullptr;
+};
+
+Hud BuildHud(Canvas* c, Sprite* plate, Sprite* icon) {
+    Hud h;
+    auto rect = [](Node* parent, const char* name, Vec2 pos, Vec2 size) {
+        Node* n = Node::Create(name, parent);
+        auto* rt = n->AddComponent<RectTransform>();
+        rt->SetAnchoredPosition(pos);
+        rt->SetSizeDelta(size);
+        return n;
+    };
+    for (int i = 0; i < 4; ++i) {
+        Node* p = rect(c->GetNode(), "Plate", {-300.0f + 150 * static_cast<float>(i), 600}, {120, 120});
+        h.plates.push_back(p->AddComponent<Image>());
+        h.plates.back()->SetSprite(plate);
+        h.icons.push_back(rect(p, "Icon", {}, {60, 60})->AddComponent<Image>());
+        h.icons.back()->SetSprite(icon);
+    }
+    Node* panel = rect(c->GetNode(), "Panel", {0, -400}, {600, 300});
+    h.panel = panel->AddComponent<CanvasGroup>();
+    panel->AddComponent<Image>()->SetSprite(plate);
+    h.score = rect(panel, "Score", {}, {500, 100})->AddComponent<Label>();
+    h.score->text = "SCORE 100";
+    h.score->fontSize = 48;
+    return h;
+}
+
+struct RebuildCase {
+    const char* name;
+    std::function<void(Hud&)> change;
+    // What the next rebuild redoes: graphics rewritten and batches refilled; -1 = all of them.
+    int itemsWritten, batchesFilled;
+};
+
+void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
+
+class CanvasRebuild : public UiFixture, public ::testing::WithParamInterface<RebuildCase> {
+protected:
+    // The batch meshes a canvas draws, in batch order.
+    static std::vector<const Mesh*> Batches(const Canvas& c) {
+        std::vector<const Mesh*> out;
+        for (const auto& comp : c.GetNode()->Components())
+            if (comp->Is<MeshRenderer>() && static_cast<int>(out.size()) < c.BatchCount())
+                out.push_back(static_cast<const MeshRenderer&>(*comp).GetMesh());
+        return out;
+    }
+};
+
+TEST_P(CanvasRebuild, RedoesOnlyWhatChangedAndDrawsWhatAFreshCanvasDraws) {
+    const RebuildCase& c = GetParam();
+    Sprite* plate = PlateSprite();
+    Sprite* icon = Sprite::Create(Texture::Create(4, 4, FilterMode::Bilinear, "icon"), {0, 0, 4, 4}, {0.5f, 0.5f}, 100);
+    Hud hud = BuildHud(canvas, plate, icon);
+    Frame();
+    Frame();
+    ASSERT_EQ(canvas->LastRebuild().itemsWritten, 0) << "an unchanged tree rewrites nothing";
+    ASSERT_EQ(canvas->LastRebuild().batchesFilled, 0);
+    c.change(hud);
+    Frame();
+    const Canvas::Stats s = canvas->LastRebuild();
+    EXPECT_EQ(s.itemsWritten, c.itemsWritten < 0 ? canvas->GraphicCount() : c.itemsWritten);
+    EXPECT_EQ(s.batchesFilled, c.batchesFilled < 0 ? canvas->BatchCount() : c.batchesFilled);
+
+    // The same tree built in its final state on a canvas of its own gives the same batches.
+    Node* other = Node::Create("Fresh");
+    auto* fresh = other->AddComponent<Canvas>();
+    fresh->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+    Hud again = BuildHud(fresh, plate, icon);
+    c.change(again);
+    Frame();
+    const auto mine = Batches(*canvas), theirs = Batches(*fresh);
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (size_t i = 0; i < mine.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto same = [](auto a, auto b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); };
+        EXPECT_TRUE(same(mine[i]->Vertices(), theirs[i]->Vertices()));
+        EXPECT_TRUE(same(mine[i]->Colors(), theirs[i]->Colors()));
+        EXPECT_TRUE(same(mine[i]->UVs(), theirs[i]->UVs()));
+        EXPECT_TRUE(same(mine[i]->Triangles(), theirs[i]->Triangles()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, CanvasRebuild,
+    ::testing::Values(
+        RebuildCase{"Nothing", [](Hud&) {}, 0, 0},
+        RebuildCase{"LabelTextOfTheSameLength", [](Hud& h) { h.score->text = "SCORE 200"; }, 1, 1},
+        RebuildCase{"LabelTextLonger", [](Hud& h) { h.score->text = "SCORE 1000"; }, -1, -1},
+        RebuildCase{"IconTinted", [](Hud& h) { h.icons[1]->color = {1, 0.5f, 0, 1}; }, 1, 1},
+        RebuildCase{"PanelFaded", [](Hud& h) { h.panel->alpha = 0.5f; }, 2, 2},
+        RebuildCase{"IconNudgedInsideItsPlate", [](Hud& h) { RectOf(h.icons[2]->GetNode())->SetAnchoredPosition({5, 0}); }, 1, 1},
+        // Over the next plate it must draw after it: the draw order and the batches change.
+        RebuildCase{"IconMovedOverAnotherPlate",
+                    [](Hud& h) { RectOf(h.icons[0]->GetNode())->SetAnchoredPosition({150, 40}); }, 1, -1},
+        RebuildCase{"PlateHidden", [](Hud& h) { h.plates[3]->GetNode()->SetActive(false); }, -1, -1},
+        // Every plate and icon now stands where another of its kind was; the label's batch stays.
+        RebuildCase{"PlatesReordered", [](Hud& h) { h.plates[3]->GetNode()->SetAsFirstSibling(); }, 8, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumo

@@ -20,8 +20,6 @@ std::vector<Canvas*>& Live() {
     return v;
 }
 
-Vec2 Apply(const Matrix4& m, Vec3 p) { return {m.m[0] * p.x + m.m[4] * p.y + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[13]}; }
-
 // A graphic's colour times its group alpha as bytes, multiplied into each vertex colour.
 struct Tint {
     uint32_t r, g, b, a;
@@ -149,42 +147,75 @@ Vec2 Canvas::CanvasToScreen(Vec2 p) const {
     return c->WorldToScreen({w.x, w.y});
 }
 
-void Canvas::AddItem(Graphic& g, const Matrix4& m, float alpha) {
+bool Canvas::Source::operator==(const Source& o) const {
+    return graphic == o.graphic && geometry == o.geometry && version == o.version &&
+           std::equal(std::begin(place), std::end(place), std::begin(o.place)) && tint == o.tint &&
+           texture == o.texture && key == o.key && material == o.material;
+}
+
+void Canvas::AddSource(Graphic& g, const Matrix4& m, float alpha) {
     RectTransform* rt = RectOf(g.GetNode());
     if (!rt) return;
     const float a = g.color.a * alpha;
     if (a <= 0.001f) return;
     const UiMesh& geo = g.Geometry(rt->GetRect());
     if (geo.tris.empty()) return;
-    Item it;
-    it.graphic = &g;
-    it.texture = g.MainTexture();
-    it.material = g.MaterialKind();
-    it.key = (it.texture ? it.texture->InstanceId() : 0) * UiMaterialCount + static_cast<int>(it.material);
-    it.v0 = static_cast<uint32_t>(scratch.verts.size());
-    it.vn = static_cast<uint32_t>(geo.verts.size());
-    it.i0 = static_cast<uint32_t>(scratch.tris.size());
-    it.in = static_cast<uint32_t>(geo.tris.size());
+    Source src;
+    src.graphic = &g;
+    src.geometry = &geo;
+    src.version = g.GeometryVersion();
+    const float place[6] = {m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
+    std::copy(std::begin(place), std::end(place), std::begin(src.place));
+    const Tint tint(g.color, alpha);
+    src.tint = {static_cast<uint8_t>(tint.r), static_cast<uint8_t>(tint.g), static_cast<uint8_t>(tint.b),
+                static_cast<uint8_t>(tint.a)};
+    src.texture = g.MainTexture();
+    src.material = g.MaterialKind();
+    src.key = (src.texture ? src.texture->InstanceId() : 0) * UiMaterialCount + static_cast<int>(src.material);
+    sources.push_back(src);
+}
+
+// Writes the item's vertices into its place in scratch, which has room for them.
+void Canvas::WriteItem(Item& it, const Source& src) {
+    const UiMesh& geo = *src.geometry;
+    it.source = src;
     it.x0 = it.y0 = INFINITY;
     it.x1 = it.y1 = -INFINITY;
-    const Tint tint(g.color, alpha);
+    const float* m = src.place;
+    const Color32 k = src.tint;
     for (size_t i = 0; i < geo.verts.size(); ++i) {
-        const Vec2 p = Apply(m, geo.verts[i]);
+        const Vec3 v = geo.verts[i];
+        const Vec2 p{m[0] * v.x + m[2] * v.y + m[4], m[1] * v.x + m[3] * v.y + m[5]};
         it.x0 = std::min(it.x0, p.x), it.y0 = std::min(it.y0, p.y);
         it.x1 = std::max(it.x1, p.x), it.y1 = std::max(it.y1, p.y);
-        scratch.verts.push_back({p.x, p.y, 0});
-        scratch.colors.push_back(tint(geo.colors[i]));
+        const Color32 c = geo.colors[i];
+        scratch.verts[it.v0 + i] = {p.x, p.y, 0};
+        scratch.colors[it.v0 + i] = {Tint::Mul(c.r, k.r), Tint::Mul(c.g, k.g), Tint::Mul(c.b, k.b), Tint::Mul(c.a, k.a)};
     }
-    scratch.uvs.insert(scratch.uvs.end(), geo.uvs.begin(), geo.uvs.end());
-    scratch.tris.insert(scratch.tris.end(), geo.tris.begin(), geo.tris.end());
+    std::copy(geo.uvs.begin(), geo.uvs.end(), scratch.uvs.begin() + it.v0);
+    std::copy(geo.tris.begin(), geo.tris.end(), scratch.tris.begin() + it.i0);
+    ++lastRebuild.itemsWritten;
+}
+
+void Canvas::AddItem(const Source& src) {
+    Item it;
+    it.v0 = static_cast<uint32_t>(scratch.verts.size());
+    it.vn = static_cast<uint32_t>(src.geometry->verts.size());
+    it.i0 = static_cast<uint32_t>(scratch.tris.size());
+    it.in = static_cast<uint32_t>(src.geometry->tris.size());
+    scratch.verts.resize(it.v0 + it.vn);
+    scratch.colors.resize(it.v0 + it.vn);
+    scratch.uvs.resize(it.v0 + it.vn);
+    scratch.tris.resize(it.i0 + it.in);
+    WriteItem(it, src);
     it.order = static_cast<int>(items.size());
     items.push_back(it);
 }
 
 void Canvas::Collect(Node* n, const Matrix4& m, float alpha) {
-    for (const auto& c : n->Components()) {
-        if (c->Is<Graphic>() && c->IsLive()) AddItem(static_cast<Graphic&>(*c), m, alpha);
-    }
+    // Only active nodes are reached, so an enabled graphic not being destroyed is live.
+    for (const auto& c : n->Components())
+        if (c->Is<Graphic>() && c->Enabled() && !c->IsDestroyed()) AddSource(static_cast<Graphic&>(*c), m, alpha);
     for (int i = 0; i < n->ChildCount(); ++i) {
         Node* ch = n->Child(i);
         if (!ch->ActiveSelf() || ch->IsDestroyed() || ch->GetComponent<Canvas>()) continue;
@@ -209,81 +240,149 @@ Canvas::Batch& Canvas::BatchSlot(int i) {
     return batches[static_cast<size_t>(i)];
 }
 
-void Canvas::Rebuild() {
-    UpdateLayout();
-    items.clear();
-    scratch.Clear();
-    Node* n = GetNode();
-    float alpha = 1;
-    if (const auto* g = n->GetComponent<CanvasGroup>(); g && g->Enabled()) alpha = g->alpha;
-    Collect(n, Matrix4{}, alpha);
-
-    // A graphic must draw after everything it overlaps that was drawn before it: one depth more
-    // than a different batch below it, the same depth as its own kind below it.
-    for (size_t i = 0; i < items.size(); ++i) {
+// A graphic must draw after everything it overlaps that was drawn before it: one depth more
+// than a different batch below it, the same depth as its own kind below it. A depth depends only
+// on the items before it, so those before `from` keep theirs.
+void Canvas::ComputeDepths(size_t from) {
+    for (size_t i = from; i < items.size(); ++i) {
         Item& a = items[i];
         int depth = 0;
         for (size_t j = 0; j < i; ++j) {
             const Item& b = items[j];
             if (!Overlaps(a.x0, a.y0, a.x1, a.y1, b.x0, b.y0, b.x1, b.y1)) continue;
-            depth = std::max(depth, b.depth + (b.key == a.key ? 0 : 1));
+            depth = std::max(depth, b.depth + (b.source.key == a.source.key ? 0 : 1));
         }
         a.depth = depth;
     }
+}
+
+void Canvas::SortItems() {
     sorted.clear();
     for (size_t i = 0; i < items.size(); ++i) sorted.push_back(static_cast<int>(i));
     std::sort(sorted.begin(), sorted.end(), [this](int x, int y) {
         const Item& a = items[static_cast<size_t>(x)];
         const Item& b = items[static_cast<size_t>(y)];
         if (a.depth != b.depth) return a.depth < b.depth;
-        if (a.key != b.key) return a.key < b.key;
+        if (a.source.key != b.source.key) return a.source.key < b.source.key;
         return a.order < b.order;
     });
+}
 
+// Batch `index` from sorted[s, e), items of one key.
+void Canvas::FillBatch(int index, size_t s, size_t e) {
+    ++lastRebuild.batchesFilled;
+    const Item& first = items[static_cast<size_t>(sorted[s])];
+    fill.Clear();
+    for (size_t k = s; k < e; ++k) {
+        const Item& it = items[static_cast<size_t>(sorted[k])];
+        const auto base = static_cast<uint32_t>(fill.verts.size());
+        fill.verts.insert(fill.verts.end(), scratch.verts.begin() + it.v0, scratch.verts.begin() + it.v0 + it.vn);
+        fill.uvs.insert(fill.uvs.end(), scratch.uvs.begin() + it.v0, scratch.uvs.begin() + it.v0 + it.vn);
+        fill.colors.insert(fill.colors.end(), scratch.colors.begin() + it.v0, scratch.colors.begin() + it.v0 + it.vn);
+        for (uint32_t t = 0; t < it.in; ++t) fill.tris.push_back(base + scratch.tris[it.i0 + t]);
+    }
+    Batch& b = BatchSlot(index);
+    Mesh* mesh = b.mesh.Get();
+    // An unchanged batch keeps its mesh version, so an idle screen is not drawn again.
+    auto same = [](const auto& x, const auto& m) { return std::equal(x.begin(), x.end(), m.begin(), m.end()); };
+    if (!same(fill.verts, mesh->Vertices()) || !same(fill.uvs, mesh->UVs()) || !same(fill.colors, mesh->Colors()) ||
+        !same(fill.tris, mesh->Triangles())) {
+        mesh->Clear();
+        mesh->SetVertices(fill.verts);
+        mesh->SetUVs(fill.uvs);
+        mesh->SetColors(fill.colors);
+        mesh->SetTriangles(fill.tris);
+    }
+    const auto kind = static_cast<size_t>(first.source.material);
+    Material* mat = b.materials[kind].Get();
+    if (!mat) {
+        mat = first.source.material == UiMaterial::Image ? Material::Create("Sprites/Default", "UiImage")
+                                                  : Material::Create("Hidden/SdfText", "UiText");
+        if (first.source.material != UiMaterial::Image) {
+            mat->SetFloat("_Softness", 1);
+            mat->SetFloat("_Threshold", first.source.material == UiMaterial::TextBold ? BoldThreshold : 0.5f);
+        }
+        b.materials[kind] = mat;
+    }
+    mat->SetMainTexture(first.source.texture);
+    b.renderer->SetMaterial(mat);
+}
+
+void Canvas::FillAllBatches() {
     int used = 0;
+    batchEnd.clear();
     for (size_t s = 0; s < sorted.size();) {
-        const Item& first = items[static_cast<size_t>(sorted[s])];
-        fill.Clear();
+        const int key = items[static_cast<size_t>(sorted[s])].source.key;
         size_t e = s;
-        for (; e < sorted.size() && items[static_cast<size_t>(sorted[e])].key == first.key; ++e) {
-            const Item& it = items[static_cast<size_t>(sorted[e])];
-            const auto base = static_cast<uint32_t>(fill.verts.size());
-            fill.verts.insert(fill.verts.end(), scratch.verts.begin() + it.v0, scratch.verts.begin() + it.v0 + it.vn);
-            fill.uvs.insert(fill.uvs.end(), scratch.uvs.begin() + it.v0, scratch.uvs.begin() + it.v0 + it.vn);
-            fill.colors.insert(fill.colors.end(), scratch.colors.begin() + it.v0, scratch.colors.begin() + it.v0 + it.vn);
-            for (uint32_t t = 0; t < it.in; ++t) fill.tris.push_back(base + scratch.tris[it.i0 + t]);
-        }
-        Batch& b = BatchSlot(used++);
-        Mesh* mesh = b.mesh.Get();
-        // An unchanged batch keeps its mesh version, so an idle screen is not drawn again.
-        auto same = [](const auto& a, const auto& m) { return std::equal(a.begin(), a.end(), m.begin(), m.end()); };
-        if (!same(fill.verts, mesh->Vertices()) || !same(fill.uvs, mesh->UVs()) || !same(fill.colors, mesh->Colors()) ||
-            !same(fill.tris, mesh->Triangles())) {
-            mesh->Clear();
-            mesh->SetVertices(fill.verts);
-            mesh->SetUVs(fill.uvs);
-            mesh->SetColors(fill.colors);
-            mesh->SetTriangles(fill.tris);
-        }
-        const auto kind = static_cast<size_t>(first.material);
-        Material* mat = b.materials[kind].Get();
-        if (!mat) {
-            mat = first.material == UiMaterial::Image ? Material::Create("Sprites/Default", "UiImage")
-                                                      : Material::Create("Hidden/SdfText", "UiText");
-            if (first.material != UiMaterial::Image) {
-                mat->SetFloat("_Softness", 1);
-                mat->SetFloat("_Threshold", first.material == UiMaterial::TextBold ? BoldThreshold : 0.5f);
-            }
-            b.materials[kind] = mat;
-        }
-        mat->SetMainTexture(first.texture);
-        b.renderer->SetMaterial(mat);
-        b.renderer->sortingOrder = sortingOrder;
+        for (; e < sorted.size() && items[static_cast<size_t>(sorted[e])].source.key == key; ++e)
+            items[static_cast<size_t>(sorted[e])].batch = used;
+        batchEnd.push_back(e);
+        FillBatch(used++, s, e);
         s = e;
     }
     for (int i = used; i < static_cast<int>(batches.size()); ++i)
         if (!batches[static_cast<size_t>(i)].mesh->Triangles().empty()) batches[static_cast<size_t>(i)].mesh->Clear();
     usedBatches = used;
+}
+
+void Canvas::RebuildAll() {
+    items.clear();
+    scratch.Clear();
+    for (const Source& src : sources) AddItem(src);
+    ComputeDepths(0);
+    SortItems();
+    FillAllBatches();
+}
+
+// Brings the items up to this frame's sources in place; false when the set of graphics or the
+// size of one changed, which only a full rebuild handles.
+bool Canvas::UpdateItems() {
+    if (sources.size() != items.size()) return false;
+    size_t firstChanged = items.size();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].source == sources[i]) continue;
+        const UiMesh& geo = *sources[i].geometry;
+        if (geo.verts.size() != items[i].vn || geo.tris.size() != items[i].in) return false;
+        firstChanged = std::min(firstChanged, i);
+    }
+    if (firstChanged == items.size()) return true;
+    batchDirty.assign(static_cast<size_t>(usedBatches), 0);
+    bool regroup = false;
+    oldDepths.clear();
+    for (size_t i = firstChanged; i < items.size(); ++i) {
+        Item& it = items[i];
+        oldDepths.push_back(it.depth);
+        if (it.source == sources[i]) continue;
+        const int key = it.source.key;
+        WriteItem(it, sources[i]);
+        regroup = regroup || it.source.key != key;
+        batchDirty[static_cast<size_t>(it.batch)] = 1;
+    }
+    ComputeDepths(firstChanged);
+    for (size_t i = firstChanged; i < items.size() && !regroup; ++i) regroup = items[i].depth != oldDepths[i - firstChanged];
+    if (regroup) {
+        // The draw order moved: sort again and refill every batch.
+        SortItems();
+        FillAllBatches();
+        return true;
+    }
+    for (int b = 0; b < usedBatches; ++b) {
+        if (!batchDirty[static_cast<size_t>(b)]) continue;
+        FillBatch(b, b == 0 ? 0 : batchEnd[static_cast<size_t>(b) - 1], batchEnd[static_cast<size_t>(b)]);
+    }
+    return true;
+}
+
+void Canvas::Rebuild() {
+    UpdateLayout();
+    lastRebuild = {};
+    sources.clear();
+    Node* n = GetNode();
+    float alpha = 1;
+    if (const auto* g = n->GetComponent<CanvasGroup>(); g && g->Enabled()) alpha = g->alpha;
+    Collect(n, Matrix4{}, alpha);
+    if (!UpdateItems()) RebuildAll();
+    for (int i = 0; i < usedBatches; ++i) batches[static_cast<size_t>(i)].renderer->sortingOrder = sortingOrder;
 }
 
 void Canvas::LateUpdate() { Rebuild(); }

@@ -63,9 +63,17 @@ public:
     // Canvas space to screen pixels.
     Vec2 CanvasToScreen(Vec2 canvas) const;
 
-    // Lays out and rebuilds the batches now (LateUpdate calls it).
+    // Lays out and rebuilds what changed now (LateUpdate calls it): graphics whose geometry,
+    // placement and tint are as last time keep their vertices, and batches holding none that
+    // changed keep their meshes; a graphic added, removed or changed in size rebuilds them all.
     void Rebuild();
     int BatchCount() const { return usedBatches; }
+    // What the last Rebuild redid, for tests.
+    struct Stats {
+        int itemsWritten = 0;
+        int batchesFilled = 0;
+    };
+    Stats LastRebuild() const { return lastRebuild; }
     int GraphicCount() const { return static_cast<int>(items.size()); }
 
     // The topmost graphic that catches the pointer at screen, over every live canvas (higher
@@ -79,15 +87,25 @@ public:
     static Canvas* Of(const Node* n);
 
 private:
-    struct Item {
+    // A graphic as this frame's walk finds it: what its vertices are made from.
+    struct Source {
         Graphic* graphic = nullptr;
-        int key = 0;
+        const UiMesh* geometry = nullptr;
+        uint64_t version = 0;
+        float place[6] = {};  // the 2D part of the matrix into canvas space
+        Color32 tint;
         TextureBase* texture = nullptr;
+        int key = 0;  // texture id and material kind: graphics of one key share a batch
         UiMaterial material = UiMaterial::Image;
+        bool operator==(const Source& o) const;
+    };
+    struct Item {
+        Source source;
         uint32_t v0 = 0, vn = 0, i0 = 0, in = 0;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         int depth = 0;
         int order = 0;
+        int batch = 0;
     };
     struct Batch {
         MeshRenderer* renderer = nullptr;
@@ -96,11 +114,24 @@ private:
     };
     void Place();
     void Collect(Node* n, const Matrix4& m, float alpha);
-    void AddItem(Graphic& g, const Matrix4& m, float alpha);
+    void AddSource(Graphic& g, const Matrix4& m, float alpha);
+    void AddItem(const Source& src);
+    void WriteItem(Item& it, const Source& src);
+    bool UpdateItems();
+    void ComputeDepths(size_t from);
+    void SortItems();
+    void FillBatch(int b, size_t s, size_t e);
+    void FillAllBatches();
+    void RebuildAll();
     Graphic* RaycastNode(Node* n, const Matrix4& m, Vec2 p, bool blocks);
     Batch& BatchSlot(int i);
+    std::vector<Source> sources;
     std::vector<Item> items;
     std::vector<int> sorted;
+    std::vector<size_t> batchEnd;  // where each used batch ends in sorted
+    std::vector<char> batchDirty;
+    std::vector<int> oldDepths;
+    Stats lastRebuild;
     std::vector<Batch> batches;
     UiMesh scratch;
     UiMesh fill;

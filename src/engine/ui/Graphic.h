@@ -29,6 +29,9 @@ public:
     const UiMesh& Geometry(const Rect& rect);
     // Forces the next Geometry call to rebuild.
     void SetGeometryDirty() { geometryDirty = true; }
+    // A number no other geometry of any graphic had, new at every rebuild: a canvas tells by it
+    // whether the geometry changed.
+    uint64_t GeometryVersion() const { return geometryVersion; }
 
 protected:
     // Fills out for rect; called by Geometry when needed.
@@ -41,6 +44,7 @@ private:
     UiMesh geometry;
     Rect builtRect{0, 0, -1, -1};
     bool geometryDirty = true;
+    uint64_t geometryVersion = 0;
 };
 
 }  // namespace lumo
