@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "platform/SdkBootstrap.h"
 #include "platform/TarvoSdkBridge.h"
 #include "platform/desktop/DesktopHost.h"
 #include "AllocationCounter.h"
@@ -58,6 +59,15 @@ GameScreen* HeaviestBattle() {
     return game;
 }
 
+// One untimed frame at the benchmark's load.
+void Warm(GameScreen& game) {
+    game.B()->carry.shield = game.B()->carry.maxShield;
+    FillPool(*game.B());
+    BattleViewLoad::FillPools(*App::I->Stage);
+    Input::BeginFrame();
+    Application::Frame(1.0f / 60.0f);
+}
+
 void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     const std::string dir = (std::filesystem::temp_directory_path() / "lumo-bench-game").string();
     std::filesystem::remove_all(dir);
@@ -69,9 +79,11 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     }
     Graphics::UseNullBackend();
     GameScreen* game = HeaviestBattle();
-    // On a busy machine the start-up synthesis may outlast the warm-up; its clips arriving is not
-    // a battle frame.
+    // On a busy machine the start-up (the synthesis, the services' start and first cloud sync) may
+    // outlast the warm-up; its answers arriving are not battle frames.
     Sfx::WaitUntilReady();
+    for (int f = 0; f < 6000 && TarvoSDK::SdkBootstrap::IsStarting(); ++f) Warm(*game);
+    for (int f = 0; f < 120; ++f) Warm(*game);
     long long frames = 0, allocs = 0, draws = 0;
     for (auto _ : state) {
         // Refilling the pools is the load, not the frame: it is not timed.

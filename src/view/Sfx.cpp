@@ -1,6 +1,7 @@
 #include "view/Sfx.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 
 #include "engine/audio/Audio.h"
@@ -40,7 +41,11 @@ State& S() {
 // Installs the clips once the worker has synthesised them; then the music may start.
 void Install() {
     State& s = S();
-    for (auto& [name, samples] : s.synthesis.Take()) Add(name, samples);
+    for (auto& [name, samples] : s.synthesis.Take()) {
+        Add(name, samples);
+        // Each sound's gap entry is made here, so its first play in a battle allocates nothing.
+        s.lastPlayed.emplace(name, -INFINITY);
+    }
     s.ready = true;
     Apply();
 }
