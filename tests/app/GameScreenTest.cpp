@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "AppFixture.h"
 #include "driver/headless/ScriptDriver.h"
@@ -129,6 +131,22 @@ TEST_F(GameScreenFixture, AWinIsBookedOnceAfterItsDelayWithTheStarBonus) {
         Frames(40, 0.05f);
         EXPECT_EQ(Modal::Stack().size(), 1u) << "a second end event cannot open a second dialog";
         EXPECT_EQ(SaveManager::Data().coins, before + 37 + c.bonus);
+        App::Shutdown();
+    }
+}
+
+// The count of finished runs saturates: one more run never wraps it negative.
+TEST_F(GameScreenFixture, TheRunCountStopsAtTheLargestInt) {
+    constexpr int Max = std::numeric_limits<int>::max();
+    for (const auto& [before, after] : {std::pair{0, 1}, std::pair{Max - 1, Max}, std::pair{Max, Max}}) {
+        SaveData d;
+        d.level = 7;
+        d.runsPlayed = before;
+        GameScreen* g = Start(7, d);
+        ASSERT_NE(g, nullptr);
+        End(g, BattleState::Won, 1.45f);
+        Frames(4, 0.05f);
+        EXPECT_EQ(SaveManager::Data().runsPlayed, after) << before;
         App::Shutdown();
     }
 }
