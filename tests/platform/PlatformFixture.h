@@ -192,6 +192,9 @@ protected:
         Storage::ResetForTests();
         SaveManager::Stop();
         Inventory::Stop();
+        // A host whose last owner was a queued call or the interop registry retires its threads only
+        // now; join them too, or one may still be writing into the data folder the next test clears.
+        DesktopSdk::DesktopHost::JoinRetired();
     }
 
 public:
