@@ -112,3 +112,23 @@ void main() {
     c = mix(c, _Flash.rgb, clamp(_Flash.a, 0.0, 1.0));
     fragColor = vec4(c, 1.0);
 }
+@pass
+@blend off
+@fragment
+#version 300 es
+// Pass 4: a world composited at its own scale brought up to the screen, with the scan lines and
+// the flash that pass 3 then leaves out, so they fall on the screen's own pixel rows as they do
+// when the world is drawn at every pixel.
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+uniform float _Scan;
+uniform vec4 _Flash;
+out vec4 fragColor;
+void main() {
+    vec3 c = texture(_MainTex, v_uv).rgb;
+    float line = 1.0 - mod(floor(gl_FragCoord.y), 2.0);
+    c *= 1.0 - _Scan * line;
+    c = mix(c, _Flash.rgb, clamp(_Flash.a, 0.0, 1.0));
+    fragColor = vec4(c, 1.0);
+}

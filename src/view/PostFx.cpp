@@ -23,10 +23,12 @@ PostFx* PostFx::I = nullptr;
 
 namespace {
 
+constexpr float ScanLines = 0.05f;
 constexpr int PassBright = 0;
 constexpr int PassDown = 1;
 constexpr int PassUp = 2;
 constexpr int PassComposite = 3;
+constexpr int PassScaleUp = 4;
 
 float MoveTowards(float v, float target, float maxDelta) {
     if (std::abs(target - v) <= maxDelta) return target;
@@ -187,10 +189,26 @@ void PostFx::Render(RenderTexture* source, RenderTexture* destination) {
     mat->SetFloat("_Intensity", bloom ? 0.6f : 0.0f);
     mat->SetFloat("_Chroma", chroma + 0.0012f);
     mat->SetFloat("_Vignette", 0.9f);
-    mat->SetFloat("_Scan", 0.05f);
+    mat->SetFloat("_Scan", ScanLines);
     mat->SetFloat("_Overdrive", settings.reduceFlashing ? std::min(overdrive, ReducedOverdrive) : overdrive);
     mat->SetColor("_Flash", flash);
-    Graphics::Blit(source, destination, mat, PassComposite);
+    const Camera* cam = GetNode()->GetComponent<Camera>();
+    const bool scaled = !destination && cam && mat->GetShader()->PassCount() > PassScaleUp &&
+                        (source->Width() != cam->PixelWidth() || source->Height() != cam->PixelHeight());
+    if (scaled) {
+        // A world drawn small is graded at its own size, where each pixel is cheap, and brought
+        // up to the screen by a pass of one texture read with the scan lines and the flash.
+        RenderTexture* graded = RenderTexture::GetTemporary(source->Width(), source->Height(), 0, FilterMode::Bilinear);
+        mat->SetFloat("_Scan", 0);
+        mat->SetColor("_Flash", {0, 0, 0, 0});
+        Graphics::Blit(source, graded, mat, PassComposite);
+        mat->SetFloat("_Scan", ScanLines);
+        mat->SetColor("_Flash", flash);
+        Graphics::Blit(graded, destination, mat, PassScaleUp);
+        RenderTexture::ReleaseTemporary(graded);
+    } else {
+        Graphics::Blit(source, destination, mat, PassComposite);
+    }
 
     if (n > 0 && bloom != chain[static_cast<size_t>(n - 1)]) RenderTexture::ReleaseTemporary(bloom);
     for (int i = 0; i < n; i++) {

@@ -213,7 +213,7 @@ TEST_F(PostFxTest, BloomChainStartsAtAQuarterWithAtMostFiveLevels) {
 
 TEST_F(PostFxTest, PostMaterialHasFourPasses) {
     ASSERT_NE(fx->mat, nullptr) << "Shaders/LumoPost did not load";
-    EXPECT_EQ(fx->mat->GetShader()->PassCount(), 4);
+    EXPECT_EQ(fx->mat->GetShader()->PassCount(), 5);
     EXPECT_TRUE(static_cast<bool>(fx->GetNode()->GetComponent<Camera>()->postProcess));
 }
 
