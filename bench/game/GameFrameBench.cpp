@@ -114,5 +114,48 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameHeaviestBattle)->Unit(benchmark::kMillisecond)->Iterations(600);
 
+// The same frame drawn for real on the offscreen GL (Mesa's llvmpipe here) at a phone's size, the
+// world at the fixed scale headless runs use (or a scale in hundredths), every pass finished before the next so each one's
+// wall time is its own: the world, its post-processing (bloom, composite and the scaling up), the
+// UI at the screen's pixels.
+void BM_GameFrameDrawn(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const std::string dir = (std::filesystem::temp_directory_path() / "lumo-bench-drawn").string();
+    std::filesystem::remove_all(dir);
+    Storage::SetDataFolder(dir);
+    auto ctx = OffscreenContext::Create(w, h);
+    if (!ctx) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    GameScreen* game = HeaviestBattle();
+    // 0: the fixed scale a headless run draws at (the display's pixel cap).
+    if (state.range(2) > 0) Graphics::SetWorldScale(static_cast<float>(state.range(2)) / 100.0f);
+    Graphics::SetPassTiming(true);
+    long long frames = 0;
+    double world = 0, post = 0, ui = 0;
+    for (auto _ : state) {
+        game->B()->carry.shield = game->B()->carry.maxShield;
+        FillPool(*game->B());
+        BattleViewLoad::FillPools(*App::I->Stage);
+        Input::BeginFrame();
+        Application::Frame(1.0f / 60.0f);
+        const Graphics::Stats st = Graphics::LastFrameStats();
+        world += st.worldMs, post += st.postMs, ui += st.screenPixelsMs;
+        ++frames;
+    }
+    Graphics::SetPassTiming(false);
+    const double n = static_cast<double>(frames);
+    state.counters["world_ms"] = world / n;
+    state.counters["post_ms"] = post / n;
+    state.counters["ui_ms"] = ui / n;
+    state.counters["world_scale"] = Graphics::WorldScale();
+    state.counters["world_px"] = Graphics::LastFrameStats().worldWidth * Graphics::LastFrameStats().worldHeight;
+    App::Shutdown();
+    ctx.reset();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GameFrameDrawn)->Args({540, 960, 0})->Args({1080, 1920, 0})->Args({1080, 1920, 44})->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+
 }  // namespace
 }  // namespace lumo

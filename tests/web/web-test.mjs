@@ -307,6 +307,7 @@ async function main() {
     await drag(page, at(0.2, 0.75), at(0.8, 0.78), 20);
     await new Promise((r) => setTimeout(r, 1000));
     figures.battleFps = await fps(page, 5);
+    figures.battleWorldScale = await page.evaluate(() => Module.lumoWorldScale());
     await page.screenshot({ path: join(shots, 'battle.png') });
     if (!(await wakeLock(page))) fail('the screen wake lock went during the battle');
     begin('pausing');
@@ -472,6 +473,19 @@ async function main() {
     await waitForThing(page, 'Play', 60000);
     await compareSaves(page, atQuit, 'after QUIT and a reload');
     checkErrors('after QUIT');
+
+    begin('measuring a level-10 battle');
+    // Its frames per second once the world's scale has settled, the UI at every pixel.
+    await page.close();
+    page = await openPage(browser, false);
+    await page.goto(url + '?level=10&autoaim=1', { waitUntil: 'load' });
+    await waitForFrame(page, 60000);
+    await new Promise((r) => setTimeout(r, 10000));
+    figures.level10Fps = await fps(page, 5);
+    figures.level10WorldScale = await page.evaluate(() => Module.lumoWorldScale());
+    figures.canvasPixels = await page.evaluate(() => { const c = document.querySelector('canvas'); return c.width + 'x' + c.height; });
+    await page.screenshot({ path: join(shots, 'level10.png') });
+    checkErrors('the level-10 battle');
     await browser.close();
     // A browser without WebGL 2 gets a plain message instead of a broken page.
     begin('opening without WebGL 2');

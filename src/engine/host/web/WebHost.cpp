@@ -401,6 +401,11 @@ EM_JS(void, JsInstallLocator, (), {
     };
 });
 
+// The world's render scale now, for the page's tests and measurements.
+EM_JS(void, JsInstallWorldScale, (), {
+    Module.lumoWorldScale = function() { return _lumo_world_scale(); };
+});
+
 void SetLocator(std::function<std::optional<Vec2>(const std::string&)> locate) {
     S().locate = std::move(locate);
     JsInstallAsk();
@@ -469,11 +474,14 @@ int Run(const Config& config, const std::function<void()>& onStart) {
     WebAudio::Open();
     Listen();
     JsInstallTextEntry();
+    JsInstallWorldScale();
     emscripten_request_animation_frame_loop(Frame, nullptr);
     return 0;
 }
 
 }  // namespace lumo::WebHost
+
+extern "C" EMSCRIPTEN_KEEPALIVE float lumo_world_scale() { return lumo::Graphics::WorldScale(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lumo_locate(const char* name) {
     using namespace lumo;
