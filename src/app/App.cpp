@@ -161,7 +161,9 @@ void App::StartWorldScale() {
             s.floor = std::min(cap, ScreenFit::MinWorldScale);
             // Every pixel costs processor time there: start where the frame surely fits.
             s.start = Graphics::SoftwareRasterizer() ? ScreenFit::CapScale(w, h, ScreenFit::SoftwareMaxPixels) : cap;
-            s.budget = 1.0f / static_cast<float>(std::max(1, Application::TargetFrameRate()));
+            // An unpaced game (the display's own rate) still aims at least at 60 frames a second.
+            const int fps = Application::TargetFrameRate();
+            s.budget = 1.0f / static_cast<float>(fps > 0 ? fps : 60);
             adaptiveScale = std::make_unique<AdaptiveScale>(s);
             frameCostSerial = Application::LastFrameCost().serial;
             Graphics::SetWorldScale(adaptiveScale->Scale());
