@@ -191,7 +191,15 @@ void App::AdaptWorldScale() {
     const Application::FrameCost cost = Application::LastFrameCost();
     if (cost.serial == frameCostSerial) return;
     frameCostSerial = cost.serial;
+    const float before = adaptiveScale->Scale();
     Graphics::SetWorldScale(adaptiveScale->Step(cost.seconds, cost.paceOnly));
+    if (adaptiveScale->Scale() != before) {
+        // Rare by design (the controller holds against pumping), so each change is worth a line.
+        char line[96];
+        std::snprintf(line, sizeof line, "[App] world scale %.2f (median frame %.1f ms)", static_cast<double>(adaptiveScale->Scale()),
+                      static_cast<double>(adaptiveScale->MedianCost() * 1000));
+        Log::Info(line);
+    }
 }
 
 void App::BuildScene() {
