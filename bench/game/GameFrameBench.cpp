@@ -115,9 +115,9 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
 BENCHMARK(BM_GameFrameHeaviestBattle)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The same frame drawn for real on the offscreen GL (Mesa's llvmpipe here) at a phone's size, the
-// world at the fixed scale headless runs use (or a scale in hundredths), every pass finished before the next so each one's
-// wall time is its own: the world, its post-processing (bloom, composite and the scaling up), the
-// UI at the screen's pixels.
+// world at the fixed scale headless runs use (or a scale in hundredths), every pass finished
+// before the next so each one's wall time is its own: the world, its post-processing (bloom,
+// composite and the scaling up), the UI at the screen's pixels.
 void BM_GameFrameDrawn(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const std::string dir = (std::filesystem::temp_directory_path() / "lumo-bench-drawn").string();
@@ -129,6 +129,8 @@ void BM_GameFrameDrawn(benchmark::State& state) {
         return;
     }
     GameScreen* game = HeaviestBattle();
+    Sfx::WaitUntilReady();
+    for (int f = 0; f < 30; ++f) Warm(*game);
     // 0: the fixed scale a headless run draws at (the display's pixel cap).
     if (state.range(2) > 0) Graphics::SetWorldScale(static_cast<float>(state.range(2)) / 100.0f);
     Graphics::SetPassTiming(true);
