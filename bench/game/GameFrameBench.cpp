@@ -82,7 +82,11 @@ void BM_GameFrameHeaviestBattle(benchmark::State& state) {
     // On a busy machine the start-up (the synthesis, the services' start and first cloud sync) may
     // outlast the warm-up; its answers arriving are not battle frames.
     Sfx::WaitUntilReady();
-    for (int f = 0; f < 6000 && TarvoSDK::SdkBootstrap::IsStarting(); ++f) Warm(*game);
+    // Frames of no time, so the battle the benchmark times does not depend on how long that took.
+    for (int f = 0; f < 100000 && TarvoSDK::SdkBootstrap::IsStarting(); ++f) {
+        Input::BeginFrame();
+        Application::Frame(0);
+    }
     for (int f = 0; f < 120; ++f) Warm(*game);
     long long frames = 0, allocs = 0, draws = 0;
     for (auto _ : state) {
