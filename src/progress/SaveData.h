@@ -21,6 +21,7 @@ struct SaveData {
     static constexpr int VisionStandard = 0, VisionDeuteranopia = 1, VisionProtanopia = 2, VisionTritanopia = 3;
     static constexpr std::array<int, 3> TextSizes = {100, 115, 130};
     static constexpr int MinSensitivity = 25, MaxSensitivity = 300;
+    static constexpr int AllTips = (1 << 6) - 1;  // the first-run guide's six tips, one bit each
 
     int version = CurrentVersion;
     int64_t updatedAtUnixMs = 0;
@@ -46,6 +47,7 @@ struct SaveData {
     int aimSensitivity = 100;       // percent, MinSensitivity..MaxSensitivity
     bool vibration = true;
     bool matchDisplayRate = false;  // false: 60 frames per second
+    int tipsSeen = 0;               // the first-run tips already shown, one bit each (AllTips)
     std::vector<std::string> grantedTransactions;
     std::vector<PendingRedeem> pendingRedeems;
 

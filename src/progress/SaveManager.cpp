@@ -95,6 +95,7 @@ void RepairSettings(SaveData& d) {
         if (std::abs(static_cast<int64_t>(size) - d.textSize) < std::abs(static_cast<int64_t>(nearest) - d.textSize)) nearest = size;
     d.textSize = nearest;
     d.aimSensitivity = std::clamp(d.aimSensitivity, SaveData::MinSensitivity, SaveData::MaxSensitivity);
+    d.tipsSeen &= SaveData::AllTips;
 }
 
 int64_t NowUnixMs() {

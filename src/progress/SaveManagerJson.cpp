@@ -142,6 +142,7 @@ public:
                   {"aimSensitivity", &d.aimSensitivity},
                   {"vibration", &d.vibration},
                   {"matchDisplayRate", &d.matchDisplayRate},
+                  {"tipsSeen", &d.tipsSeen},
                   {"grantedTransactions", &d.grantedTransactions},
                   {"pendingRedeems", &d.pendingRedeems}};
     }
@@ -377,6 +378,7 @@ std::string ToJson(const SaveData& d) {
     j["aimSensitivity"] = d.aimSensitivity;
     j["vibration"] = d.vibration;
     j["matchDisplayRate"] = d.matchDisplayRate;
+    j["tipsSeen"] = d.tipsSeen;
     ordered_json keys = ordered_json::array();
     for (const std::string& k : d.grantedTransactions) keys.push_back(EncodeText(k));
     j["grantedTransactions"] = std::move(keys);

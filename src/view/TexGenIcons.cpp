@@ -191,18 +191,37 @@ float Multi(Vec2 p) {
     return Union(d, Seg(p, V(0.8f, 0.3f), V(0.66f, 0.58f), 0.085f));
 }
 
+// A hand pointing up: the index finger, three fingers folded over the palm, the thumb.
+float Hand(Vec2 p) {
+    float d = Seg(p, V(0.42f, 0.5f), V(0.42f, 0.9f), 0.075f);
+    d = Union(d, Seg(p, V(0.56f, 0.48f), V(0.56f, 0.6f), 0.07f));
+    d = Union(d, Seg(p, V(0.69f, 0.46f), V(0.69f, 0.56f), 0.065f));
+    d = Union(d, Seg(p, V(0.8f, 0.43f), V(0.8f, 0.5f), 0.055f));
+    d = Union(d, Seg(p, V(0.3f, 0.36f), V(0.2f, 0.52f), 0.065f));
+    return Union(d, Rect(p, V(0.57f, 0.3f), V(0.19f, 0.15f)) - 0.06f);
+}
+
+float Lock(Vec2 p) {
+    const float body = Rect(p, V(0.5f, 0.34f), V(0.26f, 0.2f));
+    const float keyhole = Union(Circle(p, V(0.5f, 0.38f), 0.055f), Seg(p, V(0.5f, 0.38f), V(0.5f, 0.24f), 0.03f));
+    float shackle = std::max(RingAround(p, V(0.5f, 0.62f), 0.16f, 0.05f), 0.62f - p.y);
+    shackle = Union(shackle, Seg(p, V(0.34f, 0.5f), V(0.34f, 0.62f), 0.05f));
+    shackle = Union(shackle, Seg(p, V(0.66f, 0.5f), V(0.66f, 0.62f), 0.05f));
+    return Union(Cut(body, keyhole), shackle);
+}
+
 struct IconEntry {
     std::string_view name;
     float (*sdf)(Vec2);
 };
 
-constexpr std::array<IconEntry, 22> Icons{{
+constexpr std::array<IconEntry, 24> Icons{{
     {"Gift", Gift},       {"Wingman", Wingman}, {"Pierce", Pierce},     {"Cart", Cart},
     {"Overdrive", Overdrive}, {"Missile", Missile}, {"Rapid", Rapid},   {"Orbital", Orbital},
     {"Laser", Laser},     {"Pause", Pause},     {"Star", Star},         {"Coin", Coin},
     {"Plasma", Plasma},   {"Lightning", Lightning}, {"Shield", Shield}, {"Freeze", Freeze},
     {"Back", Back},       {"Shrapnel", Shrapnel}, {"Emp", Emp},         {"Wrench", Wrench},
-    {"Gear", Gear},       {"Multi", Multi},
+    {"Gear", Gear},       {"Multi", Multi},       {"Hand", Hand},       {"Lock", Lock},
 }};
 
 }  // namespace

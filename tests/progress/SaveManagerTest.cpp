@@ -21,7 +21,7 @@ const char* const NewRecordJson =
     R"("level":1,"stars":[],"runsPlayed":0,"endlessBest":0,"sound":true,"music":true,)"
     R"("soundVolume":100,"musicVolume":100,"shake":2,"reduceFlashing":false,"colourVision":0,"textSize":100,)"
     R"("leftHanded":false,"relativeAim":false,"aimSensitivity":100,"vibration":true,"matchDisplayRate":false,)"
-    R"("grantedTransactions":[],"pendingRedeems":[]})";
+    R"("tipsSeen":0,"grantedTransactions":[],"pendingRedeems":[]})";
 
 SaveData Busy() {
     SaveData d;
@@ -46,6 +46,7 @@ SaveData Busy() {
     d.aimSensitivity = 175;
     d.vibration = false;
     d.matchDisplayRate = true;
+    d.tipsSeen = 5;
     d.grantedTransactions = {"tx-1", "tx-\xC3\xA9"};
     d.pendingRedeems = {{"tx-2", "acct", R"({"coin":5})", 1700000000001}};
     return d;
@@ -238,6 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(d.aimSensitivity, SaveData::MinSensitivity);
                    },
                    ""},
+        RepairCase{"TipsSeenKeepsOnlyTheTipsThereAre", R"({"tipsSeen":1027})",
+                   [](const SaveData& d) { EXPECT_EQ(d.tipsSeen, 1027 & SaveData::AllTips); }, ""},
         RepairCase{"TextSizeFarAboveIsTheLargest", R"({"textSize":2147483647})",
                    [](const SaveData& d) { EXPECT_EQ(d.textSize, 130); }, ""},
         RepairCase{"UnknownKeysMayHoldAnything", R"({"future":{"coins":"x","transactionKey":5,"a":[null,1.5,"x",{"level":true}]},"coins":8,"more":null})",

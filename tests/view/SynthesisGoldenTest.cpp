@@ -34,7 +34,7 @@ TEST(SynthesisGolden, IconsAndSkylineAreTheSameOnEveryRun) {
         const auto px = TexGen::IconPixels(n);
         icons = Digest(px.data(), px.size() * sizeof(Color32), icons);
     }
-    EXPECT_EQ(icons, 0xea1f8ac1ec966809ull);
+    EXPECT_EQ(icons, 0xfd138bb2aca3032bull);
     const auto sky = TexGen::SkylinePixels();
     EXPECT_EQ(Digest(sky.data(), sky.size() * sizeof(Color32)), 0x0c0e5ef2309d2050ull);
 }

@@ -112,7 +112,7 @@ TEST_F(TexGenTest, UnknownIconIsACentredDiscCachedUnderItsName) {
 
 TEST_F(TexGenTest, EveryIconHasAShapeOfItsOwn) {
     const auto names = TexGen::IconNames();
-    ASSERT_EQ(names.size(), 22u);
+    ASSERT_EQ(names.size(), 24u);
     const auto disc = TexGen::IconPixels("NoSuchIcon");
     for (const std::string& n : names) {
         EXPECT_TRUE(TexGen::HasIcon(n));

@@ -190,7 +190,7 @@ Modal* Shop(std::function<void()> changed) {
 }
 
 Modal* Settings() {
-    Modal* m = Modal::Open("SETTINGS", Ui::Steel, {880, 1700}, true);
+    Modal* m = Modal::Open("SETTINGS", Ui::Steel, {880, 1800}, true);
     RectTransform* body = m->Body;
 
     // One row a setting: the caption on the left, its value on a button that steps it.
@@ -255,6 +255,21 @@ Modal* Settings() {
         Ui::Place(b, TopCentre, {ValueX, y}, {388, 88});
         y -= RowStep;
     }
+
+    // The first-run tips come back for the next run of sector 01.
+    caption("TIPS", y);
+    auto tipsHolder = std::make_shared<lumo::Button*>(nullptr);
+    lumo::Button* tips = Ui::Button(body, SaveManager::Data().tipsSeen == 0 ? "ON" : "SHOW AGAIN", Ui::Cyan, [tipsHolder, recolour] {
+        SaveManager::Data().tipsSeen = 0;
+        SaveManager::Save("settings");
+        recolour(*tipsHolder, "ON", Ui::Cyan);
+        ToastOptions o;
+        o.mergeKey = "tips";
+        Toast::Show("The tips show again in sector 01", o);
+    }, 36, false);
+    *tipsHolder = tips;
+    tips->GetNode()->SetName("Tips");
+    Ui::Place(tips, TopCentre, {ValueX, y}, {388, 88});
 
     auto* account =
         PlacedText(body,

@@ -79,7 +79,9 @@ void GameScreen::Begin(int levelToPlay) {
     actions.aimDown = [this](Vec2 p) { stage->AimTarget = aimControl.Down(p, battle->Gun(), battle->aim); };
     actions.aim = [this](Vec2 p) { stage->AimTarget = aimControl.Drag(p, battle->Gun()); };
     hud.leftHanded = save.leftHanded;
+    actions.dragged = [this] { guide.Dragged(); };
     hud.Build(root, *battle, Label(), std::move(actions));
+    guide.Begin(level, hud);
     Sfx::MusicPitch(1);
     Intro();
 }
@@ -94,7 +96,9 @@ void GameScreen::Update() {
 }
 
 void GameScreen::ShowHud() {
-    if (battle) hud.Show(*battle, Time::UnscaledDeltaTime());
+    if (!battle) return;
+    hud.Show(*battle, Time::UnscaledDeltaTime());
+    guide.Show(*battle, Time::UnscaledDeltaTime());
 }
 
 void GameScreen::Finish() {
@@ -219,6 +223,7 @@ bool GameScreen::UseItem(int slot) {
         else battle->UseOrbital();
         Popup(Names[slot], Hud::ItemColors()[slot], 84, {540, H() * 0.52f}, 1.1f);
         hud.ShowItems();
+        guide.ItemUsed(slot);
         return true;
     }
     App::I->ShowToast("Out of stock. Buy more in the shop", "stock");

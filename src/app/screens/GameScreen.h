@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/screens/AimControl.h"
+#include "app/screens/FirstRunGuide.h"
 #include "app/screens/Hud.h"
 #include "battle/Battle.h"
 #include "battle/Chip.h"
@@ -83,6 +84,7 @@ public:
 
     // The HUD from the battle as this frame's step left it; the root calls it after the step.
     void ShowHud();
+    const FirstRunGuide& Guide() const { return guide; }
 
     // The run's flow on the state of the last step: the music's pitch, the delay after the end
     // and the dialog it leads to.
@@ -129,6 +131,7 @@ private:
 
     Hud hud;
     AimControl aimControl;
+    FirstRunGuide guide;
     BattleView* stage = nullptr;
     RectTransform* root = nullptr;
 };

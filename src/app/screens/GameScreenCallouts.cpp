@@ -173,6 +173,7 @@ void GameScreen::OnFx(const Fx& f) {
             Popup(GateNames[gate], ScreenKit::Whiter(Color::FromBytes(BattleView::Palette()[static_cast<size_t>(f.tint) % BattleView::Palette().size()]), 0.35f), 78, {540, at}, 1);
             ++gatePopups;
             hud.PopChip(gate);
+            guide.GateBroken();
             break;
         }
         case FxType::Hurt: Popup(HurtText(f.a), Ui::Red, 60, {540, 420}, 0.6f); break;
@@ -193,6 +194,7 @@ void GameScreen::OnFx(const Fx& f) {
         }
         case FxType::Ready: readyWord = Popup("OVERDRIVE READY", Ui::Magenta, 60, {540, 420}, 1); break;
         case FxType::OverdriveOn:
+            guide.OverdriveFired();
             if (readyWord) {
                 Tweens::Kill(readyWord->GetNode());
                 RecyclePopup(readyWord);

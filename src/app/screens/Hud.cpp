@@ -76,6 +76,7 @@ void Hud::Build(RectTransform* root, const Battle& b, const std::string& label, 
     };
     touch->Drag = [this](Vec2 p) {
         if (actions.aim) actions.aim(p);
+        if (actions.dragged) actions.dragged();
     };
 
     // The warning glow rises from the screen's real bottom edge, under the home indicator too.
@@ -165,6 +166,7 @@ void Hud::Build(RectTransform* root, const Battle& b, const std::string& label, 
             if (actions.useItem) actions.useItem(slot);
         }, 46, false);
         item->GetNode()->SetName(ScreenKit::With("Item", slot));
+        itemButtons[static_cast<size_t>(slot)] = item->GetNode();
         Ui::Place(RectOf(item->GetNode()), {itemSide, 0}, {84 * side, 110 + 148.0f * static_cast<float>(slot)}, {136, 136});
         Ui::Place(RectOf(Ui::Icon(item->GetNode(), ItemIcons[slot], 84, ScreenKit::Whiter(c, 0.3f))->GetNode()), {0.5f, 0.5f},
                   {0, 6}, {84, 84});
@@ -197,6 +199,16 @@ void Hud::Build(RectTransform* root, const Battle& b, const std::string& label, 
     banners = Ui::Stretch(Ui::Rect("Banners", r), 0);
     popups = SafeAreaFit::Attach(Ui::Rect("Popups", r), SafeAreaFit::Mode::Bleed);
     ShowItems();
+}
+
+Vec2 Hud::PlaceOf(const Node* n) const {
+    RectTransform* rt = RectOf(n);
+    if (!rt || !popups) return {};
+    const lumo::Rect r = rt->GetRect();
+    const Vec3 world = n->WorldMatrix().MultiplyPoint({r.x + r.width / 2, r.y + r.height / 2, 0});
+    const Vec3 local = popups->GetNode()->WorldMatrix().Inverse().MultiplyPoint(world);
+    const lumo::Rect layer = popups->GetRect();
+    return {local.x - layer.x, local.y - layer.y};
 }
 
 void Hud::ShowItems() {

@@ -39,6 +39,7 @@ public:
         std::function<void()> overdrive;
         std::function<void(Vec2 canvas)> aimDown;  // a finger down on the pad, canvas units
         std::function<void(Vec2 canvas)> aim;      // the finger dragged
+        std::function<void()> dragged;             // the finger moved on the pad
     };
 
     // Set before Build: the item column on the right and the overdrive button on the left.
@@ -61,6 +62,10 @@ public:
 
     RectTransform* Banners() const { return banners; }
     RectTransform* Popups() const { return popups; }
+    Node* ItemButton(int slot) const { return slot >= 0 && slot < 3 ? itemButtons[static_cast<size_t>(slot)] : nullptr; }
+    Node* OverdriveButton() const { return odButton; }
+    // Where a widget's centre is in the call-out layer: canvas units from its bottom-left corner.
+    Vec2 PlaceOf(const Node* n) const;
 
 private:
     Actions actions;
@@ -84,6 +89,7 @@ private:
     Node* odButton = nullptr;
     float odX = 0;  // the overdrive button's place, on the side handedness gives it
     std::array<Label*, 3> itemCounts{};
+    std::array<Node*, 3> itemButtons{};
     std::array<Node*, GateTypeCount> chipRoots{};
     std::array<Label*, GateTypeCount> chipLevels{};
     std::array<int, GateTypeCount> chipShown{};
