@@ -46,7 +46,7 @@ WEB_PORT ?= 8080
 web:
 	@LUMO_WEB=1 scripts/install-deps >&2
 	@$(MAKE) --no-print-directory configure PRESET=release WERROR=$(WERROR) >&2
-	@cmake --build --preset release -j $(JOBS) --target lumo_font_atlas lumo-assets >&2
+	@cmake --build --preset release -j $(JOBS) --target lumo_font_atlas lumo-assets lumo_recommended_power >&2
 	@NODE_PATH=/usr/share/nodejs cmake --preset web -DLUMO_WERROR=$(WERROR) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) >&2
 	@ls -l build/web >&2

@@ -13,11 +13,8 @@ set(LUMO_ASSETS_STAMP ${CMAKE_BINARY_DIR}/assets.staged)
 if(EMSCRIPTEN)
   # The page has no FreeType: the native build's lumo_font_atlas renders the atlas (make web
   # builds both).
-  set(LUMO_FONT_ATLAS "" CACHE FILEPATH "The display font's atlas from lumo-font-atlas")
-  if(NOT EXISTS "${LUMO_FONT_ATLAS}")
-    message(FATAL_ERROR "LUMO_FONT_ATLAS='${LUMO_FONT_ATLAS}' does not exist: build it with the native "
-                        "lumo_font_atlas target (make web does)")
-  endif()
+  include(${CMAKE_SOURCE_DIR}/cmake/native-input.cmake)
+  lumo_native_input(LUMO_FONT_ATLAS "The display font's atlas" lumo_font_atlas)
   set(lumo_stage_only .)
   set(lumo_stage_args -DATLAS=${LUMO_FONT_ATLAS})
   set(lumo_stage_inputs ${LUMO_FONT_ATLAS})

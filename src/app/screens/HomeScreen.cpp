@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/ReplayStore.h"
+#include "app/screens/RecommendedPower.h"
 #include "app/screens/ScreenKit.h"
 #include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
@@ -101,6 +102,28 @@ void HomeScreen::Build() {
     watch->GetNode()->SetName("WatchBest");
     Ui::Place(RectOf(watch->GetNode()), {1, 0}, {-92, 40}, {156, 60});
 
+    // What the shown level asks of the player's upgrades, just above the card.
+    recommended = Ui::Text(r, "", 30, Ui::Muted, TextAnchor::MiddleCenter);
+    recommended->GetNode()->SetName("Recommended");
+    Ui::Place(RectOf(recommended->GetNode()), {0.5f, 0}, {0, 905}, {760, 44});
+    recommended->autoSize = true;
+    recommended->fontSizeMin = 20;
+    recommended->fontSizeMax = 30;
+
+    // Endless mode is there from the first day, locked, with what opens it.
+    RectTransform* locked = Ui::Place(Ui::Plate(r, "EndlessCard", Ui::Magenta, 0.55f), {0.5f, 0}, {0, 1010}, {620, 96});
+    endlessCard = locked->GetNode();
+    Ui::Place(RectOf(Ui::Icon(endlessCard, "Lock", 56, ScreenKit::Whiter(Ui::Magenta, 0.3f))->GetNode()), {0, 0.5f},
+              {56, 0}, {56, 56});
+    Label* endlessTitle = Ui::Text(endlessCard, "ENDLESS", 38, ScreenKit::Whiter(Ui::Magenta, 0.3f), TextAnchor::MiddleLeft);
+    Ui::Place(RectOf(endlessTitle->GetNode()), {0, 0.5f}, {280, 14}, {400, 44});
+    Label* unlock = Ui::Text(endlessCard, "CLEAR SECTOR 100 TO UNLOCK", 24, ScreenKit::White, TextAnchor::MiddleLeft);
+    unlock->GetNode()->SetName("Unlock");
+    Ui::Place(RectOf(unlock->GetNode()), {0, 0.5f}, {280, -22}, {400, 34});
+    unlock->autoSize = true;
+    unlock->fontSizeMin = 18;
+    unlock->fontSizeMax = 24;
+
     for (int side = 0; side < 2; ++side) {
         const int d = side == 0 ? -1 : 1;
         Button* b = Ui::Button(r, "", Ui::Cyan, [this, d] { Step(d); }, 46, false);
@@ -186,6 +209,13 @@ void HomeScreen::Refresh() {
     stars = row->GetNode();
 
     if (watch) watch->GetNode()->SetActive(ReplayStore::HasBest(s));
+    const std::string need = endless ? std::string() : RecommendedPower::Line(s, d.upgrades);
+    recommended->GetNode()->SetActive(!need.empty());
+    recommended->text = need;
+    const int asked = endless ? 0 : RecommendedPower::For(s);
+    recommended->color = asked > 0 && RecommendedPower::Of(d.upgrades) >= asked ? Ui::Green : Ui::Orange;
+    endlessCard->SetActive(App::MaxLevel() < App::EndlessLevel);
+
     Ui::SetEnabledLook(prev, s > 1);
     Ui::SetEnabledLook(next, s < std::min(d.level, App::EndlessLevel));
 }

@@ -49,6 +49,8 @@ private:
     Label* starText = nullptr;
     Label* levelTitle = nullptr;
     Label* levelSub = nullptr;
+    Label* recommended = nullptr;
+    Node* endlessCard = nullptr;
     Button* prev = nullptr;
     Button* next = nullptr;
     Button* watch = nullptr;  // the level card's REPLAY of its best run
