@@ -211,7 +211,7 @@ TEST_F(PostFxTest, BloomChainStartsAtAQuarterWithAtMostFiveLevels) {
     for (const Case& c : cases) EXPECT_EQ(PostFx::ChainLevels(c.w, c.h), c.levels) << c.w << "x" << c.h;
 }
 
-TEST_F(PostFxTest, PostMaterialHasFourPasses) {
+TEST_F(PostFxTest, PostMaterialHasFivePasses) {
     ASSERT_NE(fx->mat, nullptr) << "Shaders/LumoPost did not load";
     EXPECT_EQ(fx->mat->GetShader()->PassCount(), 5);
     EXPECT_TRUE(static_cast<bool>(fx->GetNode()->GetComponent<Camera>()->postProcess));
