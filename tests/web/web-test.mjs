@@ -268,6 +268,34 @@ async function main() {
     figures.homeFps = await fps(page, 3);
     if (await wakeLock(page)) fail('the screen is kept awake on the home screen');
 
+    begin('watching a replay file');
+    // Opened from the file picker it plays on the replay screen; SAVE hands the same bytes back as
+    // a download.
+    {
+      const golden = join(dirname(fileURLToPath(import.meta.url)), '..', 'replays', 'campaign-items.lvr');
+      const open = await waitForThing(page, 'OpenReplay', 60000);
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 20000 }), tap(page, { x: open[0], y: open[1] })]);
+      await chooser.accept([golden]);
+      const save = await waitForThing(page, 'SaveReplay', 30000);
+      await new Promise((r) => setTimeout(r, 1500));
+      await page.screenshot({ path: join(shots, 'replay.png') });
+      const downloads = join(shots, 'downloads');
+      rmSync(downloads, { recursive: true, force: true });
+      mkdirSync(downloads, { recursive: true });
+      const cdp = await page.target().createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      await tap(page, { x: save[0], y: save[1] });
+      const file = join(downloads, 'lumoveldrix-sector-03.lvr');
+      for (const end = Date.now() + 20000; !(existsSync(file) && statSync(file).size > 0) && Date.now() < end;) {
+        await new Promise((r) => setTimeout(r, 200));
+      }
+      if (!existsSync(file) || !readFileSync(file).equals(readFileSync(golden))) fail('SAVE did not download the replay as it was opened');
+      const exit = await waitForThing(page, 'ExitReplay', 20000);
+      await tap(page, { x: exit[0], y: exit[1] });
+      await waitForThing(page, 'Play', 30000);
+      checkErrors('watching a replay file');
+    }
+
     begin('redeeming a gift code');
     // The panel is a template from the page's assets; the code is typed on the phone's keyboard.
     const gift = await waitForThing(page, 'GIFT CODE', 60000);

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/ReplayStore.h"
 #include "app/screens/RecommendedPower.h"
+#include "engine/core/FileExchange.h"
 #include "app/screens/ScreenKit.h"
 #include "app/dialogs/GiftCodePanel.h"
 #include "app/dialogs/Modals.h"
@@ -163,6 +164,14 @@ void HomeScreen::Build() {
         caption->characterSpacing = 0;
     }
 
+    // Where the platform can hand files over (the browser), a replay file can be opened.
+    if (FileExchange::Available()) {
+        Button* open = Ui::Button(r, "OPEN REPLAY", Ui::Purple, [] {
+            FileExchange::Pick([](const std::string& bytes) { App::I->WatchReplay(bytes); });
+        }, 26, false);
+        open->GetNode()->SetName("OpenReplay");
+        Ui::Place(RectOf(open->GetNode()), {1, 0}, {-150, 100}, {240, 64});
+    }
     Label* version = Ui::Text(r, std::string("v") + App::Version, 24, Ui::A(Ui::Muted, 0.7f), TextAnchor::MiddleCenter);
     Ui::Place(RectOf(version->GetNode()), {0.5f, 0}, {0, 110}, {600, 30});
 

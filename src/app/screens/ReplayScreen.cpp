@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/screens/Labels.h"
 #include "app/screens/ScreenKit.h"
+#include "engine/core/FileExchange.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
@@ -84,6 +85,12 @@ void ReplayScreen::BuildHud() {
         {"Speed", SpeedLabel(Speeds[0]), Ui::Magenta, [this] { NextSpeed(); }, {0, 0}, {124, 110}},
         {"ExitReplay", "EXIT", Ui::Red, [this] { Exit(); }, {1, 0}, {-124, 110}},
     };
+    // Where the platform can hand files over (the browser), the replay can be kept as one.
+    if (FileExchange::Available()) {
+        Button* save = Ui::Button(r, "SAVE", Ui::Green, [this] { Save(); }, 40, false);
+        save->GetNode()->SetName("SaveReplay");
+        Ui::Place(RectOf(save->GetNode()), {1, 0}, {-124, 246}, {216, 116});
+    }
     for (const Control& c : controls) {
         Button* b = Ui::Button(r, c.label, c.accent, c.press, 40, false);
         b->GetNode()->SetName(c.name);
@@ -115,6 +122,11 @@ void ReplayScreen::TogglePause() {
 void ReplayScreen::NextSpeed() {
     speed = (speed + 1) % Speeds.size();
     ShowHud();
+}
+
+void ReplayScreen::Save() {
+    const std::string what = replay->header.Endless() ? "endless" : "sector-" + Labels::TwoDigits(replay->header.level);
+    FileExchange::Save("lumoveldrix-" + what + ".lvr", replay->Encode());
 }
 
 void ReplayScreen::Exit() {

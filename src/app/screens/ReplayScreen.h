@@ -34,6 +34,8 @@ public:
     void TogglePause();
     void NextSpeed();
     void Exit();
+    // Hands the replay to the player as a file, where the platform can (FileExchange).
+    void Save();
 
     bool Paused() const { return paused; }
     float Speed() const { return Speeds[speed]; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/FileExchange.h"
 #include "engine/core/Haptics.h"
 #include "engine/core/Input.h"
 #include "engine/gfx/Graphics.h"
@@ -326,6 +327,39 @@ EM_JS(void, JsInstallTextEntry, (), {
         });
     });
 });
+// A file for the player: a download of the bytes under the name.
+EM_JS(void, JsSaveFile, (const char* name, const char* data, int size), {
+    var blob = new Blob([HEAPU8.slice(data, data + size)], { type: 'application/octet-stream' });
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = UTF8ToString(name);
+    document.body.appendChild(link);
+    link.click();
+    setTimeout(function() { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
+});
+// The file picker; the picked file's bytes go to lumo_file_picked (nothing for a file larger than a
+// replay can be, which the game then refuses as it refuses any bad file).
+EM_JS(void, JsPickFile, (), {
+    var input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.lvr';
+    input.style.display = 'none';
+    document.body.appendChild(input);
+    input.addEventListener('change', function() {
+        var file = input.files && input.files[0];
+        input.remove();
+        if (!file) return;
+        if (file.size > 33554432) { _lumo_file_picked(0, 0); return; }
+        file.arrayBuffer().then(function(buffer) {
+            var bytes = new Uint8Array(buffer);
+            var p = _malloc(bytes.length + 1);
+            HEAPU8.set(bytes, p);
+            _lumo_file_picked(p, bytes.length);
+            _free(p);
+        });
+    });
+    input.click();
+});
 EM_JS(void, JsWantText, (bool on), {
     if (Module.lumoWantText) Module.lumoWantText(on);
 });
@@ -346,6 +380,7 @@ EM_BOOL Frame(double nowMs, void*) {
     if (fps > 0 && s.frames > 0 && nowMs - s.lastTime < 1000.0 / fps - 2.0) return EM_TRUE;
     Input::BeginFrame();
     TextInput::BeginFrame();
+    FileExchange::Deliver();
     if (!s.typed.empty()) TextInput::FeedText(s.typed);
     s.typed.clear();
     Feed(s.queue);
@@ -449,6 +484,10 @@ int Run(const Config& config, const std::function<void()>& onStart) {
     s.onStart = onStart;
     // Phones' browsers vibrate; desktop browsers mostly have no navigator.vibrate and stay still.
     if (JsCanVibrate()) Haptics::SetBackend([](int ms) { JsVibrate(ms); });
+    FileExchange::SetBackend({[](const std::string& name, const std::string& bytes) {
+                                  JsSaveFile(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+                              },
+                              [] { JsPickFile(); }});
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -502,6 +541,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lumo_text(const char* name) {
     auto& s = lumo::WebHost::S();
     s.textRead = s.started && s.readText && name ? s.readText(name) : std::string();
     return s.textRead.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lumo_file_picked(const char* data, int size) {
+    lumo::FileExchange::Picked(data && size > 0 ? std::string(data, static_cast<size_t>(size)) : std::string());
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void lumo_text_typed(const char* text) {
