@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -12,24 +13,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool Drained(HostWorker& w) {
-    for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
-        if (w.Pending() == 0) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-
 TEST(HostWorker, RunsTasksByDueTimeThenByPostingAndWakesForAnEarlierOne) {
     HostWorker w("test");
+    std::mutex lock;
     std::vector<int> order;
-    w.Post(40, [&] { order.push_back(3); });
-    // The worker is waiting for the task above when these arrive.
+    const auto push = [&](int v) {
+        std::lock_guard<std::mutex> g(lock);
+        order.push_back(v);
+    };
+    // Not due within the test: the two below run only if the worker wakes for them.
+    w.Post(60000, [&] { push(3); });
     std::this_thread::sleep_for(10ms);
-    w.Post(0, [&] { order.push_back(1); });
-    w.Post(0, [&] { order.push_back(2); });
-    ASSERT_TRUE(Drained(w));
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    w.Post(0, [&] { push(1); });
+    w.Post(0, [&] { push(2); });
+    bool both = false;
+    for (auto until = std::chrono::steady_clock::now() + 5s; !both && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard<std::mutex> g(lock);
+        both = order.size() >= 2;
+    }
+    w.Stop();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 TEST(HostWorker, StopWhileWaitingDropsTheQueuedTask) {
