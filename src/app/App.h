@@ -9,6 +9,7 @@
 #include "app/ScreenFit.h"
 #include "engine/core/Component.h"
 #include "platform/AppRoot.h"
+#include "shared/Version.h"
 
 namespace lumo {
 
@@ -41,7 +42,7 @@ public:
     static constexpr float RefWidth = ScreenFit::RefWidth;
     static constexpr float UnitPx = RefWidth / ScreenFit::ViewWidth;  // canvas units per world unit
     static constexpr int EndlessLevel = 101;
-    static constexpr const char* Version = "1.0.0";
+    static constexpr const char* Version = GameVersion.data();  // the one version the tools record too
 
     // How the game was launched; one value, kept for the run.
     struct Options {

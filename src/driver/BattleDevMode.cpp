@@ -15,29 +15,24 @@
 #include "shared/Log.h"
 #include "view/Sfx.h"
 #include "view/battle/BattleView.h"
+#include "app/App.h"
 #include "app/SceneRoot.h"
 #include "app/StageCamera.h"
 
 namespace lumo {
 
-namespace {
-
-constexpr int EndlessLevel = 101;
-
-}  // namespace
-
 void BattleDevMode::Start() {
-    options.level = std::clamp(options.level, 1, EndlessLevel);
+    options.level = std::clamp(options.level, 1, App::EndlessLevel);
     perks = Perks{};
     Loadout lo = options.loadout;
     lo.perks = &perks;
     auto next = std::make_unique<Battle>(
-        options.level == EndlessLevel ? Endless::Generate(1, options.seed) : LevelGen::Generate(options.level), lo);
+        options.level == App::EndlessLevel ? Endless::Generate(1, options.seed) : LevelGen::Generate(options.level), lo);
     for (GateType g : options.grants) next->Grant(g);
     view->AutoAim = options.autopilot;
     view->Begin(*next);  // replaces the old battle, so it can go now
     battle = std::move(next);
-    Log::Info("[Dev] level " + std::to_string(options.level) + (options.level == EndlessLevel ? " seed " + std::to_string(options.seed) : "") +
+    Log::Info("[Dev] level " + std::to_string(options.level) + (options.level == App::EndlessLevel ? " seed " + std::to_string(options.seed) : "") +
               ": " + battle->L.title);
 }
 
@@ -73,8 +68,8 @@ void BattleDevMode::HandleInput() {
     if (Input::GetKeyDown(Key::Num3)) battle->UseOrbital();
     if (Input::GetKeyDown(Key::Space) && !battle->TryOverdrive()) Sfx::Play("deny");
     int level = options.level;
-    if (Input::GetKeyDown(Key::N)) level = level % EndlessLevel + 1;
-    if (Input::GetKeyDown(Key::P)) level = level <= 1 ? EndlessLevel : level - 1;
+    if (Input::GetKeyDown(Key::N)) level = level % App::EndlessLevel + 1;
+    if (Input::GetKeyDown(Key::P)) level = level <= 1 ? App::EndlessLevel : level - 1;
     if (level != options.level || Input::GetKeyDown(Key::R)) {
         options.level = level;
         Start();
