@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/dialogs/DialogActions.h"
 #include "app/dialogs/DialogText.h"
+#include "app/screens/Hud.h"
 #include "app/dialogs/LogoutArm.h"
 #include "app/dialogs/Modals.h"
 #include "battle/Balance.h"
@@ -43,11 +44,6 @@ constexpr int PipCount = Balance::UpgradeMax;
 
 const std::array<Color, DialogText::UpgradeCount>& UpgradeColors() {
     static const std::array<Color, DialogText::UpgradeCount> colors = {Ui::Yellow, Ui::Green, Ui::Blue, Ui::Magenta};
-    return colors;
-}
-
-const std::array<Color, DialogText::ItemSlots>& ItemColors() {
-    static const std::array<Color, DialogText::ItemSlots> colors = {Ui::Cyan, Ui::Blue, Ui::Magenta};
     return colors;
 }
 
@@ -153,7 +149,7 @@ Modal* Shop(std::function<void()> changed) {
     std::array<Label*, DialogText::ItemSlots> owned{};
 
     for (int k = 0; k < DialogText::ItemSlots; ++k) {
-        const Color c = ItemColors()[static_cast<size_t>(k)];
+        const Color c = Hud::ItemColors()[static_cast<size_t>(k)];
         RectTransform* card = Ui::Place(Ui::Plate(body, DialogText::Join("Item", std::to_string(k)), c, 0.6f),
                                         TopCentre, {310.0f * static_cast<float>(k) - 310.0f, -400}, {290, 340});
         Image* icon = Ui::Icon(card, std::string(DialogText::ItemIcons[static_cast<size_t>(k)]), 120,

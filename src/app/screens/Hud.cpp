@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/dialogs/DialogText.h"
 #include "app/screens/ScreenKit.h"
 #include "app/screens/TouchPad.h"
 #include "battle/Balance.h"
@@ -23,7 +24,6 @@
 
 namespace lumo {
 
-const std::array<std::string, 3> Hud::ItemIcons = {"Emp", "Freeze", "Orbital"};
 const std::array<Color, 3>& Hud::ItemColors() {
     static const std::array<Color, 3> colors = {Ui::Cyan, Ui::Blue, Ui::Magenta};
     return colors;
@@ -168,7 +168,7 @@ void Hud::Build(RectTransform* root, const Battle& b, const std::string& label, 
         item->GetNode()->SetName(ScreenKit::With("Item", slot));
         itemButtons[static_cast<size_t>(slot)] = item->GetNode();
         Ui::Place(RectOf(item->GetNode()), {itemSide, 0}, {84 * side, 110 + 148.0f * static_cast<float>(slot)}, {136, 136});
-        Ui::Place(RectOf(Ui::Icon(item->GetNode(), ItemIcons[slot], 84, ScreenKit::Whiter(c, 0.3f))->GetNode()), {0.5f, 0.5f},
+        Ui::Place(RectOf(Ui::Icon(item->GetNode(), std::string(DialogText::ItemIcons[slot]), 84, ScreenKit::Whiter(c, 0.3f))->GetNode()), {0.5f, 0.5f},
                   {0, 6}, {84, 84});
         itemCounts[slot] = Ui::Text(item->GetNode(), "", 32, ScreenKit::White, TextAnchor::MiddleCenter);
         itemCounts[slot]->GetNode()->SetName("Count");

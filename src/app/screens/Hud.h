@@ -28,7 +28,6 @@ public:
     // shows: at their own places the plate's ends run under them.
     static constexpr float BossPlateDrop = -100;
 
-    static const std::array<std::string, 3> ItemIcons;
     // The palette is read from text when the UI kit starts, so this is a function, not a table
     // initialised before it.
     static const std::array<Color, 3>& ItemColors();
